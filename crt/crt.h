@@ -1,0 +1,55 @@
+// The console window: what every program of the family calls. Coordinates are 1-based.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+
+// ---- screen and text output ----
+void ClearScreen();
+void ClearToLineEnd();
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetBackgroundColor(std::uint8_t colour);
+std::uint8_t ScreenCharAt(int column, int row);
+std::uint8_t ScreenAttrAt(int column, int row);
+void WriteToScreen(const std::uint8_t* bytes, std::uint16_t count);
+void WriteCharToScreen(std::uint8_t byte);
+
+// The process's standard text streams, bound to the console at unit start (std::cout, std::cin).
+std::ostream& ConsoleOutput();
+std::istream& ConsoleInput();
+
+// ---- keyboard and message flow ----
+void PumpMessages();
+bool KeyAvailable();
+std::uint8_t ReadKeyCode();
+std::uint16_t ReadConsoleLine(std::uint8_t* buffer, std::uint16_t size);
+void DelayMs(std::uint16_t milliseconds);
+void SetBrailleMode(int mode);
+void PlayTone(std::uint16_t frequency);
+void StopTone();
+[[noreturn]] void AbortProgram();
+
+// ---- window settings and lifecycle ----
+void OpenConsoleWindow();
+[[noreturn]] void CloseConsole();
+void CopyToClipboard(const char* text);
+void PasteFromClipboard(char* buffer, int size);
+struct CalendarDate {
+    std::uint16_t year, month, day, dayOfWeek;
+};
+struct ClockTime {
+    std::uint16_t hour, minute, second, hundredths;
+};
+CalendarDate ReadCalendarDate();
+ClockTime ReadClockTime();
+
+// The console window's handle, for those who post to it or name it to a device (0 before it
+// is open).
+int ConsoleWindowHandle();
+// Handler for the wave-block-done notification (message 957); installed by the wave output.
+using WaveDoneHandler = void (*)(std::uintptr_t wparam, std::intptr_t lparam);
+void SetWaveDoneHandler(WaveDoneHandler handler);
+
+// Unit start of the console (registers the window class, binds the standard streams).
+void StartKmCrtUnit();

@@ -1,0 +1,31 @@
+// Files, folders and paths. The configuration speaks in Windows paths ("c:\tarvel\som\",
+// "\kelmar\codmat.amb"); every file the system opens goes through ResolvePath, which maps them
+// onto this machine:
+//   - backslashes become slashes;
+//   - a drive-letter prefix "X:" is replaced by the drive root, $KELMAR_DRIVE_ROOT if set, else
+//     "/" (so "c:\tarvel" is "/tarvel");
+//   - when the exact path does not exist, each component is matched without regard to case
+//     (the family's data comes from a case-insensitive file system).
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace plat {
+
+std::string ResolvePath(const std::string& path);
+
+// fopen of the resolved path. Mode as for fopen ("rb", "wb", "r", "w").
+std::FILE* OpenFile(const std::string& path, const char* mode);
+bool FileExists(const std::string& path);
+// Size in bytes, or -1 when the file cannot be examined.
+long long FileSize(const std::string& path);
+
+// The Windows folder: $KELMAR_WINDIR, else "/etc/kelmar". Returned without a trailing slash,
+// in Linux form.
+std::string WindowsFolder();
+// The current folder, Linux form, no trailing slash (except for "/").
+std::string CurrentFolder();
+// The running program's full path.
+std::string ProgramPath();
+
+}  // namespace plat

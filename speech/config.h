@@ -1,0 +1,18 @@
+// The configuration file KELMAR.INI: where it is found, reading a value with the folder marker
+// "@" expanded, and reading numbers and switches.
+#pragma once
+#include <string>
+
+// Empty when the key or the file is missing. Never fails.
+std::string ReadConfigValue(const std::string& section, const std::string& key);
+
+struct ConfigNumber {
+    long value = 0;     // the number, or the digits before the first bad character
+    bool valid = false; // the whole text was a number
+};
+ConfigNumber ConfigInteger(const std::string& text);
+bool ConfigSwitch(const std::string& text);
+
+// The current folder when the speech services started (no trailing backslash).
+const std::string& StartFolder();
+void TakeStartFolder();

@@ -1,0 +1,15 @@
+// The diphone synthesizer: phoneme strings spoken from the ".IND"/".DIF" voice database.
+#pragma once
+#include <string>
+
+// 0 ready; 1 folders or database not found; 2 rule or exception file not loaded.
+int StartDiphoneSynth();
+void SpeakPhonemes(const std::string& phonemes, int mode);
+void CloseDiphoneSynth();
+void SetDiphoneTiming(int cut, int leastKept, int wordGap);
+// Written by the speech start-up before StartDiphoneSynth (first 8 characters are used).
+std::string& DiphoneDatabaseName();
+// Folder of the character recordings, number words and DTMF tones (ends in a backslash).
+const std::string& LettersFolder();
+
+void StartKmTradutUnit();

@@ -1,0 +1,11 @@
+// One dispatch over the external voice engines, selected by the engine type ("TIPOSAPI").
+#pragma once
+#include <string>
+
+bool StartVoiceEngine(int voice, int speed, int pitch, int engineType);
+void CloseVoiceEngine();
+void SpeakWithVoiceEngine(const std::string& text);
+bool VoiceEngineBusy(bool checkTextOnly);
+void StopVoiceEngine();
+
+void StartKmSapiUnit();
