@@ -1,0 +1,15 @@
+# kelmar_folder(): every NAME.cpp of the calling folder goes into the library, except
+# NAME_main.cpp, which becomes the program build/bin/NAME.
+function(kelmar_folder)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_src ${_sources})
+    get_filename_component(_name ${_src} NAME_WE)
+    if(_name MATCHES "^(.*)_main$")
+      set(_prog ${CMAKE_MATCH_1})
+      add_executable(${_prog} ${_src})
+      target_link_libraries(${_prog} PRIVATE kelmar)
+    else()
+      target_sources(kelmar PRIVATE ${_src})
+    endif()
+  endforeach()
+endfunction()
