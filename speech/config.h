@@ -7,10 +7,14 @@
 std::string ReadConfigValue(const std::string& section, const std::string& key);
 
 struct ConfigNumber {
-    long value = 0;     // the number, or the digits before the first bad character
-    bool valid = false; // the whole text was a number
+    long value = 0;      // the number, or the digits before the first bad character
+    bool valid = false;  // the whole text was a number
 };
+// Leading blanks, an optional sign, then decimal digits, or hexadecimal after "$" or "0x".
+// Numbers beyond the 32-bit range are invalid and keep the digits read before the overflow.
 ConfigNumber ConfigInteger(const std::string& text);
+// The same without the hexadecimal forms (the console's display settings).
+ConfigNumber ConfigDecimal(const std::string& text);
 bool ConfigSwitch(const std::string& text);
 
 // The current folder when the speech services started (no trailing backslash).
