@@ -1,0 +1,262 @@
+// The diphone synthesizer: its database, SpeechBuffer and the reading of phoneme strings.
+#include "tradutor/diphone.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "crt/crt.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "speech/speech.h"
+#include "speech/startup.h"
+#include "speech/wave.h"
+#include "tradutor/diphone_state.h"
+#include "tradutor/rules.h"
+
+DiphoneSynth& Synth() {
+    static DiphoneSynth synth;
+    return synth;
+}
+
+namespace {
+
+constexpr std::size_t kFolderValueWidth = 80;
+constexpr std::size_t kDatabaseNameWidth = 8;
+constexpr int kSampleRate = 11025;
+// Punctuation pauses in samples; the speed settings do not reach them.
+constexpr int kCommaPause = 4000;
+constexpr int kFullStopPause = 8000;
+constexpr int kColonPause = 8000;
+constexpr int kSemicolonPause = 6000;
+
+bool IsFolder(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::is_directory(plat::ResolvePath(folder), error);
+}
+
+std::string WithBackslash(std::string folder) {
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+    return folder;
+}
+
+std::string ReadFolderSetting(const char* key, const char* fallback) {
+    return plat::GetProfileString("TRADUTOR", key, fallback, kFolderValueWidth + 1, "KELMAR.INI");
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = plat::OpenFile(path, "rb");
+    if (!file) return false;
+    std::uint8_t chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool OpenDiphoneDatabase() {
+    DiphoneSynth& s = Synth();
+    s.lettersFolder = ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras");
+    if (!IsFolder(s.lettersFolder)) return false;
+    s.lettersFolder = WithBackslash(s.lettersFolder);
+    s.diphoneFolder = ReadFolderSetting("DIRDIFONES", "c:\\tarvel\\som\\difones");
+    if (!IsFolder(s.diphoneFolder)) return false;
+    s.diphoneFolder = WithBackslash(s.diphoneFolder);
+
+    const std::string base = s.diphoneFolder + s.databaseName.substr(0, kDatabaseNameWidth);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(base + ".IND", bytes)) return false;
+    s.index = ParseDiphoneIndex(bytes.data(), bytes.size());
+    s.data = plat::OpenFile(base + ".DIF", "rb");
+    return s.data != nullptr;
+}
+
+bool KeyStoppedSpeech() {
+    return WaveOutputSwitches().KeyStopsWave && KeyAvailable();
+}
+
+void WaitWhileSpeechBusy() {
+    while (SpeechBusy()) {
+        plat::WaitMessage();
+        PumpMessages();
+    }
+}
+
+void CloseAtExit(int) {
+    CloseDiphoneSynth();
+}
+
+}  // namespace
+
+std::vector<DiphoneIndexEntry> ParseDiphoneIndex(const std::uint8_t* bytes, std::size_t size) {
+    std::vector<DiphoneIndexEntry> index(size / kDiphoneIndexRecordSize);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const std::uint8_t* r = bytes + i * kDiphoneIndexRecordSize;
+        DiphoneIndexEntry& e = index[i];
+        e.nameLength = r[0];
+        std::memcpy(e.unitName, r + 1, 8);
+        e.sampleCount = static_cast<std::uint16_t>(r[9] | (r[10] << 8));
+        e.dataOffset = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(r[11]) | (static_cast<std::uint32_t>(r[12]) << 8) |
+            (static_cast<std::uint32_t>(r[13]) << 16) | (static_cast<std::uint32_t>(r[14]) << 24));
+    }
+    return index;
+}
+
+const DiphoneIndexEntry* FindDiphoneUnit(const std::vector<DiphoneIndexEntry>& index,
+                                         std::string_view upperName) {
+    auto it = std::lower_bound(
+        index.begin(), index.end(), upperName,
+        [](const DiphoneIndexEntry& e, std::string_view name) { return e.name() < name; });
+    return (it != index.end() && it->name() == upperName) ? &*it : nullptr;
+}
+
+std::string& DiphoneDatabaseName() {
+    return Synth().databaseName;
+}
+const std::string& LettersFolder() {
+    return Synth().lettersFolder;
+}
+
+void SetDiphoneTiming(int cut, int leastKept, int wordGap) {
+    DiphoneSynth& s = Synth();
+    s.unitCut = cut;
+    s.leastKept = leastKept;
+    s.wordGap = wordGap;
+}
+
+int StartDiphoneSynth() {
+    CloseDiphoneSynth();
+    if (!OpenDiphoneDatabase()) return 1;
+    const std::string& folder = Synth().diphoneFolder;
+    if (!LoadSoundRules(folder + "regras.rgr") || !LoadWordExceptions(folder + "portug.exc")) {
+        return 2;
+    }
+    DiphoneSynth& s = Synth();
+    s.buffer = std::make_unique<std::uint8_t[]>(kSpeechBufferSize);
+    s.fill = kWaveHeaderSize;
+    return 0;
+}
+
+void CloseDiphoneSynth() {
+    DiphoneSynth& s = Synth();
+    s.buffer.reset();
+    s.fill = kWaveHeaderSize;
+    FreeSoundRules();
+    if (s.data) std::fclose(s.data);
+    s.data = nullptr;
+    s.index.clear();
+    s.index.shrink_to_fit();
+}
+
+std::span<const std::uint8_t> PendingSpeechSamples() {
+    const DiphoneSynth& s = Synth();
+    if (!s.buffer) return {};
+    return {s.buffer.get() + kWaveHeaderSize, s.fill - kWaveHeaderSize};
+}
+
+void ClearSpeechBuffer() {
+    Synth().fill = kWaveHeaderSize;
+    Synth().stoppedByKey = false;
+}
+
+void FlushSpeechBuffer() {
+    DiphoneSynth& s = Synth();
+    if (!s.buffer || s.fill <= kWaveHeaderSize) return;
+    BuildWaveHeader(s.buffer.get(), static_cast<std::uint32_t>(s.fill - kWaveHeaderSize),
+                    kSampleRate, 8, 1);
+    PlayWaveAndWait(s.buffer.get(), s.fill);
+    s.fill = kWaveHeaderSize;
+}
+
+void EnsureBufferRoom(std::size_t samples) {
+    DiphoneSynth& s = Synth();
+    if (s.fill + samples < kSpeechBufferSize) return;
+    FlushSpeechBuffer();
+    WaitWhileSpeechBusy();
+    if (KeyStoppedSpeech()) s.stoppedByKey = true;
+}
+
+PhonemeToken NextPhonemeToken(std::string_view phonemes, std::size_t& cursor) {
+    constexpr std::size_t kTokenWidth = 40;
+    // A "/" is only a separator inside short tokens; after 9 characters it ends the token.
+    constexpr std::size_t kSlashEndsTokenAt = 9;
+    PhonemeToken token;
+    auto add = [&token](char c) {
+        if (token.text.size() < kTokenWidth) token.text.push_back(c);
+    };
+    if (cursor < phonemes.size() && phonemes[cursor] == '[') {
+        Synth().stressed = false;
+        ++cursor;
+    }
+    while (cursor < phonemes.size()) {
+        const char c = phonemes[cursor++];
+        if (c == ' ' || c == ']') break;
+        if (c == '/') {
+            if (token.text.size() >= kSlashEndsTokenAt) break;
+            continue;
+        }
+        add(c);
+        if (c == '_' && cursor < phonemes.size()) add(phonemes[cursor++]);
+    }
+    const std::string& t = token.text;
+    if (t.size() == 2 && t[0] == '_') {
+        switch (t[1]) {
+            case ',':
+                token.pauseSamples = kCommaPause;
+                break;
+            case '.':
+                token.pauseSamples = kFullStopPause;
+                break;
+            case ':':
+                token.pauseSamples = kColonPause;
+                break;
+            case ';':
+                token.pauseSamples = kSemicolonPause;
+                break;
+            default:
+                break;
+        }
+        token.pause = token.pauseSamples > 0;
+    }
+    return token;
+}
+
+// mode 0 (the only one the speech services use) turns the pause tokens into pauses; any other
+// value has them said as their character recordings, like any "_" token.
+void SpeakPhonemes(const std::string& phonemes, int mode) {
+    DiphoneSynth& s = Synth();
+    if (!s.buffer) return;
+    s.fill = kWaveHeaderSize;
+    s.stressed = false;
+    s.stoppedByKey = false;
+    std::size_t cursor = 0;
+    while (cursor < phonemes.size() && !s.stoppedByKey) {
+        const PhonemeToken token = NextPhonemeToken(phonemes, cursor);
+        if (token.pause && mode == 0) {
+            AppendSilence(token.pauseSamples);
+        } else {
+            SaySyllable(token.text, 1.0);
+        }
+        // The terminator of a word is "]" (or a "/" after a long token); a space only separates
+        // syllables. No gap follows the last word.
+        if (cursor < phonemes.size() && phonemes[cursor - 1] != ' ') AppendSilence(s.wordGap);
+    }
+    if (s.stoppedByKey) {
+        s.fill = kWaveHeaderSize;
+    } else {
+        FlushSpeechBuffer();
+    }
+}
+
+void StartKmTradutUnit() {
+    // The default timing goes through the speech settings, which also turn off the wave
+    // output's rapid and cut playback.
+    SetSynthesisParameters(400, 0, 100, false, false);
+    plat::AddExitHook(CloseAtExit);
+}
