@@ -26,4 +26,34 @@ void SpeakPunctuation(const std::string& text);
 std::string UpperCaseLatin1(const std::string& text);
 void DialDtmf(const std::string& text);
 
+// The click: a 44-byte header and 257 samples (65 of noise, then silence), the same in every run.
+constexpr std::size_t kClickSoundBytes = 44 + 257;
+const std::uint8_t* ClickSound();
+
+// How the diphone path of SpeakText cuts a text into pieces, one piece at a time. The splitter
+// remembers the last symbol and its repeat count across the words and numbers in between.
+enum class SpeechPieceKind {
+    Nothing,      // a blank, a tab, or a repeated symbol past the fourth
+    Prompt,       // a "_" prompt by name: "_zero", "_MENOS"
+    Character,    // the character's recording, text[0]
+    Spell,        // each character of text
+    Number,       // up to six digits, said as number words
+    Words,        // a run of words and blanks for the letter-to-sound rules
+    Punctuation,  // the mark text[0] and its pause, which depends on text[1]
+};
+struct SpeechPiece {
+    bool clickFirst = false;  // a symbol repeated more than three times gives a click
+    SpeechPieceKind kind = SpeechPieceKind::Nothing;
+    std::string text;
+};
+struct TextSplitter {
+    std::string text;  // the text and the blank appended to it
+    std::size_t at = 0;
+    std::uint8_t lastSymbol = ' ';
+    int repeats = 0;
+};
+void StartTextSplitter(TextSplitter& split, const std::string& text);
+// False when the text is used up.
+bool NextSpeechPiece(TextSplitter& split, SpeechPiece& piece);
+
 void StartKmWinUnit();

@@ -1,0 +1,90 @@
+#include "platform/shell.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace plat {
+namespace {
+
+bool IsRegularFile(const std::string& path, bool& executable) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    executable = ::access(path.c_str(), X_OK) == 0;
+    return true;
+}
+
+std::string InFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || path[0] == '/' || folder.empty()) return path;
+    return folder.back() == '/' ? folder + path : folder + "/" + path;
+}
+
+// Starts argv in folder as a grandchild, so that nothing is left to reap, and learns through a
+// close-on-exec pipe whether the program could be started.
+bool Spawn(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+                // A missing working folder does not stop the start; the program decides.
+            }
+            ::execvp(argv[0], argv.data());
+            int error = errno;
+            ssize_t written = ::write(report[1], &error, sizeof error);
+            (void)written;
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return forked && got == 0;
+}
+
+}  // namespace
+
+bool ShellOpen(WindowHandle, const std::string& file, const std::string& parameters,
+               const std::string& folder) {
+    if (file.empty()) return false;
+    std::string linuxFolder = folder.empty() ? std::string() : ResolvePath(folder);
+    std::string path = ResolvePath(file);
+    bool executable = false;
+    std::string local = InFolder(path, linuxFolder);
+    if (IsRegularFile(local, executable)) {
+        if (!executable) return Spawn({"xdg-open", local}, linuxFolder);
+        path = local;
+    } else if (path.find('/') != std::string::npos) {
+        return false;  // neither a file there nor a name to look up
+    }
+    std::vector<std::string> args{path};
+    if (!parameters.empty()) args.push_back(parameters);
+    return Spawn(args, linuxFolder);
+}
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// The desktop's "open": start a program, or open a document with the program the desktop
+// associates with it (xdg-open).
+#pragma once
+#include <string>
+
+#include "platform/messages.h"
+
+namespace plat {
+
+// `file` (a Windows or Linux path, or a bare program name looked up in PATH) is started with
+// `parameters` as its one argument (none when empty), in `folder`. A file that exists and is not
+// executable is a document: it is handed to xdg-open, and the parameters are not used. The
+// program is started directly with an argument vector, never through a shell, so no character
+// of the file or the parameters has a meaning of its own. Does not wait for the program.
+// False when it could not be started.
+bool ShellOpen(WindowHandle owner, const std::string& file, const std::string& parameters,
+               const std::string& folder);
+
+}  // namespace plat

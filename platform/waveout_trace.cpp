@@ -1,0 +1,99 @@
+#include "platform/waveout_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat {
+namespace {
+
+constexpr long kRiffSizeAt = 4;
+constexpr long kDataSizeAt = 40;
+
+struct WaveTraceState {
+    std::FILE* capture = nullptr;
+    std::string capturePath;
+    std::uint32_t captured = 0;  // sample bytes written after the header
+};
+
+WaveTraceState& Trace() {
+    static WaveTraceState state;
+    return state;
+}
+
+void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void WriteCaptureHeader(std::FILE* file, const WaveFormat& format) {
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    PutLe(h + 4, 36, 4);
+    PutLe(h + 16, 16, 4);
+    PutLe(h + 20, static_cast<std::uint32_t>(format.tag), 2);
+    PutLe(h + 22, static_cast<std::uint32_t>(format.channels), 2);
+    PutLe(h + 24, static_cast<std::uint32_t>(format.rate), 4);
+    PutLe(h + 28, static_cast<std::uint32_t>(format.bytesPerSecond), 4);
+    PutLe(h + 32, static_cast<std::uint32_t>(format.blockAlign), 2);
+    PutLe(h + 34, static_cast<std::uint32_t>(format.bits), 2);
+    h[36] = 'd';
+    h[37] = 'a';
+    h[38] = 't';
+    h[39] = 'a';
+    std::fwrite(h, 1, sizeof h, file);
+}
+
+void WriteSizeAt(std::FILE* file, long at, std::uint32_t value) {
+    std::uint8_t b[4];
+    PutLe(b, value, 4);
+    std::fseek(file, at, SEEK_SET);
+    std::fwrite(b, 1, 4, file);
+}
+
+void CloseCapture(WaveTraceState& t) {
+    if (t.capture) std::fclose(t.capture);
+    t.capture = nullptr;
+    t.capturePath.clear();
+    t.captured = 0;
+}
+
+}  // namespace
+
+void TraceWaveLine(const std::string& line) {
+    const char* path = std::getenv("KELMAR_AUDIO_LOG");
+    if (!path || !*path) return;
+    // Opened per line so that the log stays complete whichever way the process ends.
+    std::FILE* log = std::fopen(path, "a");
+    if (!log) return;
+    std::fprintf(log, "%s\n", line.c_str());
+    std::fclose(log);
+}
+
+void CaptureWaveOpen(const WaveFormat& format) {
+    WaveTraceState& t = Trace();
+    const char* path = std::getenv("KELMAR_AUDIO_CAPTURE");
+    if (!path || !*path) {
+        CloseCapture(t);
+        return;
+    }
+    if (t.capture && t.capturePath == path) return;  // the header keeps the first format
+    CloseCapture(t);
+    t.capture = std::fopen(path, "w+b");
+    if (!t.capture) return;
+    t.capturePath = path;
+    WriteCaptureHeader(t.capture, format);
+    std::fflush(t.capture);
+}
+
+void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count) {
+    WaveTraceState& t = Trace();
+    if (!t.capture || count == 0) return;
+    // The RIFF size must stay representable: past 4 GB the capture simply stops growing.
+    if (count > 0xFFFFFFFFu - 36u - t.captured) return;
+    std::fseek(t.capture, 0, SEEK_END);
+    std::fwrite(samples, 1, count, t.capture);
+    t.captured += static_cast<std::uint32_t>(count);
+    WriteSizeAt(t.capture, kRiffSizeAt, t.captured + 36);
+    WriteSizeAt(t.capture, kDataSizeAt, t.captured);
+    std::fflush(t.capture);
+}
+
+}  // namespace plat

@@ -1,0 +1,16 @@
+// The trace every waveform device writes on request: the audio log and the capture file
+// (see platform/waveout.h for the variables).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/waveout.h"
+
+namespace plat {
+
+void TraceWaveLine(const std::string& line);
+void CaptureWaveOpen(const WaveFormat& format);
+void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count);
+
+}  // namespace plat

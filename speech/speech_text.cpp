@@ -1,0 +1,183 @@
+// SpeakText: a text goes either whole to the external voice engine, or, piece by piece, to the
+// diphone synthesizer (runs of words), the number words (numbers up to six digits), the
+// character recordings and the pauses after punctuation.
+#include <cstdint>
+#include <string>
+
+#include "crt/crt.h"
+#include "platform/messages.h"
+#include "speech/numbers.h"
+#include "speech/speech.h"
+#include "speech/startup.h"
+#include "tradutor/diphone.h"
+#include "tradutor/rules.h"
+#include "tradutor/voice_engine.h"
+
+namespace {
+
+constexpr std::size_t kLongestNumber = 6;  // longer digit runs are spelled
+constexpr std::size_t kLongestRun = 999;   // what the letter-to-sound rules take at once
+constexpr int kRepeatsSpoken = 3;          // a symbol is spoken four times, then clicks
+
+bool IsDigit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+}
+bool IsWordCharacter(std::uint8_t c) {
+    return c == ' ' || IsLetter(c);
+}
+
+std::uint8_t At(const TextSplitter& split, std::size_t i) {
+    return static_cast<std::uint8_t>(split.text[i]);
+}
+
+void TakeNumber(TextSplitter& split, SpeechPiece& piece) {
+    std::size_t from = split.at;
+    bool hyphen = false;
+    while (split.at < split.text.size() &&
+           (IsDigit(At(split, split.at)) || At(split, split.at) == '-')) {
+        hyphen = hyphen || At(split, split.at) == '-';
+        ++split.at;
+    }
+    piece.text = split.text.substr(from, split.at - from);
+    bool spelled = hyphen || piece.text.size() > kLongestNumber;
+    piece.kind = spelled ? SpeechPieceKind::Spell : SpeechPieceKind::Number;
+}
+
+void TakeWords(TextSplitter& split, SpeechPiece& piece) {
+    std::size_t from = split.at;
+    while (split.at < split.text.size() && IsWordCharacter(At(split, split.at))) ++split.at;
+    piece.text = split.text.substr(from, split.at - from);
+    piece.kind =
+        UpperCaseLatin1(piece.text) == "WWW" ? SpeechPieceKind::Spell : SpeechPieceKind::Words;
+    // A hyphen inside a word is silent: guarda-chuva is two words.
+    if (split.at + 1 < split.text.size() && split.text[split.at] == '-' &&
+        IsLetter(At(split, split.at + 1))) {
+        ++split.at;
+    }
+}
+
+// Everything that is neither a number nor a word: one character.
+void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
+    std::uint8_t c = At(split, split.at);
+    bool asBlank = false;
+    if (c == split.lastSymbol) {
+        if (++split.repeats > kRepeatsSpoken) {
+            piece.clickFirst = true;
+            asBlank = true;
+        }
+    } else {
+        split.repeats = 0;
+        split.lastSymbol = c;
+    }
+    std::size_t left = split.text.size() - split.at;
+    std::string rest = split.text.substr(split.at, 2);
+    if (c == '-') {
+        std::uint8_t next = left > 2 ? At(split, split.at + 1) : ' ';
+        if (next == ' ' || next == '-') {
+            piece.kind = SpeechPieceKind::Punctuation;
+            piece.text = rest;
+        } else if (IsDigit(next)) {
+            piece.kind = SpeechPieceKind::Prompt;  // -5 is "minus five"
+            piece.text = "_MENOS";
+        } else {
+            piece.kind = SpeechPieceKind::Character;
+            piece.text = "-";
+        }
+    } else if (split.text.compare(split.at, 3, "://") == 0) {
+        piece.kind = SpeechPieceKind::Spell;  // the colon of a web address is sounded
+        piece.text = ":";
+    } else if (asBlank || c == ' ' || c == '\t') {
+        piece.kind = SpeechPieceKind::Nothing;
+    } else if (c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';') {
+        piece.kind = SpeechPieceKind::Punctuation;
+        piece.text = rest;
+    } else {
+        piece.kind = SpeechPieceKind::Character;
+        piece.text = std::string(1, static_cast<char>(c));
+    }
+    ++split.at;
+}
+
+void SpeakPiece(const SpeechPiece& piece) {
+    if (piece.clickFirst) PlayClick();
+    switch (piece.kind) {
+        case SpeechPieceKind::Nothing:
+            break;
+        case SpeechPieceKind::Prompt:
+            SpeakPrompt(piece.text);
+            break;
+        case SpeechPieceKind::Character:
+            if (!KeyAvailable()) SpeakCharacter(static_cast<std::uint8_t>(piece.text[0]));
+            break;
+        case SpeechPieceKind::Spell:
+            SpellText(piece.text);
+            break;
+        case SpeechPieceKind::Number:
+            SpeakNumberWords(NumberToWords(std::stoll(piece.text)), false);
+            break;
+        case SpeechPieceKind::Words:
+            SpeakPhonemes(TextToPhonemes(piece.text.substr(0, kLongestRun)), 0);
+            break;
+        case SpeechPieceKind::Punctuation:
+            SpeakPunctuation(piece.text);
+            break;
+    }
+}
+
+void SpeakWithEngine(const std::string& text) {
+    SpeechState& s = SpeechSettings();
+    while (SpeechBusy()) plat::WaitMessage();
+    if (KeyAvailable()) return;
+    SpeakWithVoiceEngine(text);
+    s.PendingWait = true;
+}
+
+}  // namespace
+
+void StartTextSplitter(TextSplitter& split, const std::string& text) {
+    split.text = text + " ";
+    split.at = 0;
+    split.lastSymbol = ' ';
+    split.repeats = 0;
+}
+
+bool NextSpeechPiece(TextSplitter& split, SpeechPiece& piece) {
+    piece = SpeechPiece{};
+    if (split.at >= split.text.size()) return false;
+    std::uint8_t c = At(split, split.at);
+    if (c == '0') {
+        piece.kind = SpeechPieceKind::Prompt;
+        piece.text = "_zero";
+        ++split.at;
+    } else if (IsDigit(c)) {
+        TakeNumber(split, piece);
+    } else if (IsWordCharacter(c)) {
+        TakeWords(split, piece);
+    } else {
+        TakeSymbol(split, piece);
+    }
+    return true;
+}
+
+void SpeakText(const std::string& text) {
+    SpeechState& s = SpeechSettings();
+    if (s.VoiceEngineActive) {
+        SpeakWithEngine(text);  // the engine gets the text unchanged
+        return;
+    }
+    TextSplitter split;
+    StartTextSplitter(split, text);
+    s.StopRequested = false;
+    SpeechPiece piece;
+    while (!s.StopRequested) {
+        if (KeyAvailable()) {
+            StopSpeech();
+            return;
+        }
+        if (!NextSpeechPiece(split, piece)) return;
+        SpeakPiece(piece);
+    }
+}

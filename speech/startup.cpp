@@ -1,0 +1,123 @@
+// Speech start-up: the speed-dependent settings, the diphone synthesizer (always started: its
+// letters folder serves the character sounds and numbers), the prompt folders and, when the
+// configuration asks for it, the external voice engine.
+#include "speech/startup.h"
+
+#include <climits>
+#include <istream>
+#include <ostream>
+
+#include "crt/crt.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "speech/config.h"
+#include "speech/speech.h"
+#include "speech/wave.h"
+#include "tradutor/diphone.h"
+#include "tradutor/voice_engine.h"
+
+namespace {
+
+constexpr int kDefaultLevel = 3;
+constexpr std::size_t kDatabaseNameLength = 8;
+constexpr std::size_t kLetterFolderCapacity = 255;
+constexpr const char* kLetterFolderDefault = "c:\\tarvel\\som\\letras\\";
+constexpr int kEngineKindSapi4 = 4;
+constexpr int kHighestEngineSpeed = 10;  // above it, only the SAPI 4 voice gets the speed
+
+int ToInt(long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::string Setting(const std::string& section, const std::string& key) {
+    return ReadConfigValue(section, key);
+}
+
+// The number as it comes, also the digits before a bad character.
+int IntegerAsItComes(const std::string& section, const std::string& key) {
+    return ToInt(ConfigInteger(Setting(section, key)).value);
+}
+
+int IntegerOr(const std::string& section, const std::string& key, int fallback) {
+    ConfigNumber n = ConfigInteger(Setting(section, key));
+    return n.valid ? ToInt(n.value) : fallback;
+}
+
+void EndWithBackslash(std::string& folder) {
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+}
+
+[[noreturn]] void ReportStartFailure(int code) {
+    ConsoleOutput() << "Erro de inicializa\xE7\xE3o: " << code << "\n";
+    ConsoleOutput() << "Banco de dados de voz: " << DiphoneDatabaseName() << "\n";
+    ConsoleOutput().flush();
+    CloseDiphoneSynth();
+    std::string line;
+    std::getline(ConsoleInput(), line);
+    CloseConsole();
+}
+
+void StartExternalVoice(SpeechState& s) {
+    int voice = IntegerAsItComes("SERVFALA", "VOZ");
+    int speed = IntegerAsItComes("SERVFALA", "VELOCIDADE");
+    int pitch = IntegerAsItComes("SERVFALA", "TOM");
+    int kind = IntegerAsItComes("SERVFALA", "TIPOSAPI");
+    if (kind != kEngineKindSapi4 && speed > kHighestEngineSpeed) speed = 0;
+    s.VoiceEngineActive = StartVoiceEngine(voice, speed, pitch, kind);
+    s.VoiceEngineKind = kind;
+}
+
+}  // namespace
+
+void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlayback,
+                            bool rapidPlayback) {
+    SetDiphoneTiming(cut, leastKept, wordGap);
+    WaveSwitches& sw = WaveOutputSwitches();
+    sw.CutPlayback = cutPlayback;
+    sw.RapidPlayback = rapidPlayback;
+}
+
+void ApplySpeechSettings(int level) {
+    const std::string d = std::to_string(level);
+    const char* synth = "SINTETIZADOR";
+    DiphoneDatabaseName() = Setting(synth, "DIFONES" + d).substr(0, kDatabaseNameLength);
+    SetSynthesisParameters(IntegerAsItComes(synth, "CORTEFON" + d),
+                           IntegerOr(synth, "SOBRAFON" + d, 0), IntegerOr(synth, "INTERPAL" + d, 0),
+                           ConfigSwitch(Setting(synth, "CORTAFALA" + d)),
+                           ConfigSwitch(Setting(synth, "RAPIDINHO" + d)));
+    SpeechState& s = SpeechSettings();
+    s.PeriodPause = IntegerOr(synth, "PAUSAPONTO" + d, 250);
+    s.CommaPause = IntegerOr(synth, "PAUSAVIRG" + d, 150);
+    s.ColonPause = IntegerOr(synth, "PAUSADOISPONTOS" + d, 200);
+}
+
+void StartSpeech(int level, const std::string& promptFolder) {
+    if (level < 1) level = IntegerAsItComes("TRADUTOR", "VELOCIDADE");
+    if (level < 1 || level > 5) level = kDefaultLevel;
+    ApplySpeechSettings(level);
+    int started = StartDiphoneSynth();
+    if (started != 0) ReportStartFailure(started);
+
+    SpeechState& s = SpeechSettings();
+    s.PromptFolder = promptFolder;
+    EndWithBackslash(s.PromptFolder);
+    // Read from the Windows folder's copy of the file only, like the synthesizer's own folders.
+    s.LetterPromptFolder = plat::GetProfileString("TRADUTOR", "DIRLETRAS", kLetterFolderDefault,
+                                                  kLetterFolderCapacity, "KELMAR.INI");
+    EndWithBackslash(s.LetterPromptFolder);
+    s.VoiceEngineActive = false;
+    if (ConfigSwitch(Setting("TRADUTOR", "SAPI"))) StartExternalVoice(s);
+}
+
+void FinishSpeech() {
+    while (SpeechBusy()) plat::WaitMessage();
+    StopSpeech();
+    SpeechState& s = SpeechSettings();
+    if (s.VoiceEngineActive) {
+        CloseVoiceEngine();
+        s.VoiceEngineActive = false;
+    }
+    CloseDiphoneSynth();
+}

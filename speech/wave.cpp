@@ -1,0 +1,255 @@
+// Wave output (kmwav): samples go to the waveform device in blocks of up to 65534 bytes on four
+// device buffers used in turn. The device hands each block back by a message to the console
+// window; BlocksInFlight changes only there, so only while messages are pumped.
+#include "speech/wave.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "crt/crt.h"
+#include "platform/messages.h"
+#include "platform/waveout.h"
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 65534;
+constexpr int kWaveBlockCount = 4;
+constexpr std::size_t kLeastPlayed = 256;  // a shorter block is padded to this length
+constexpr int kOpenTries = 100;            // in-use retries, 100 ms apart
+constexpr int kFreeBufferRounds = 40;      // 50 ms each: about two seconds
+constexpr std::uint8_t kSilence8 = 128;
+
+struct WaveFormatState {
+    int rate = 0, bits = 0, channels = 0;
+};
+
+struct KmWavState {
+    std::uint8_t buffers[kWaveBlockCount][kBlockBytes];
+    plat::WaveBlock headers[kWaveBlockCount];
+    bool inUse[kWaveBlockCount];
+    plat::WaveDevice writtenTo[kWaveBlockCount];  // the device each buffer was lent to
+    int lastBuffer = 0;                           // 0 at start, then 1 to 4
+    int BlocksInFlight = 0;
+    plat::WaveDevice device = 0;
+    WaveFormatState format;
+    WaveSwitches switches;
+};
+
+KmWavState& Wav() {
+    static KmWavState state;
+    return state;
+}
+
+bool KeyStops() {
+    return Wav().switches.KeyStopsWave && KeyAvailable();
+}
+
+int BufferOfHeader(std::intptr_t header) {
+    KmWavState& s = Wav();
+    for (int i = 0; i < kWaveBlockCount; ++i)
+        if (reinterpret_cast<std::intptr_t>(&s.headers[i]) == header) return i;
+    return -1;
+}
+
+void ReleaseBuffer(int index) {
+    KmWavState& s = Wav();
+    if (!s.inUse[index]) return;
+    s.inUse[index] = false;
+    if (s.BlocksInFlight > 0) --s.BlocksInFlight;
+}
+
+const char* DeviceErrorText(int code) {
+    switch (code) {
+        case 5:
+            return "Specified device handle is invalid.";
+        case 6:
+            return "No device driver is present.";
+        case 7:
+            return "Unable to allocate or lock memory.";
+        case 33:
+            return "The data block pointed to by the pwh parameter is still in queue";
+        default:
+            return "";
+    }
+}
+
+// The user must know the device is failing: the text (codes without one write nothing), then a
+// wait for Enter.
+void ReportDeviceError(int code) {
+    ConsoleOutput() << DeviceErrorText(code);
+    ConsoleOutput().flush();
+    std::string line;
+    std::getline(ConsoleInput(), line);
+}
+
+int OpenWaveDevice() {
+    KmWavState& s = Wav();
+    if (s.device != 0) return 0;
+    plat::WaveFormat f;
+    f.tag = 1;
+    f.channels = s.format.channels;
+    f.rate = s.format.rate;
+    f.bits = s.format.bits;
+    f.blockAlign = f.channels * (f.bits / 8);
+    f.bytesPerSecond = f.blockAlign * f.rate;
+    SetWaveDoneHandler(WaveBlockDone);
+    // Notifications need a window to reach WaveBlockDone: without one no block would ever come
+    // back and every sound would wait for free buffers.
+    if (ConsoleWindowHandle() == 0) OpenConsoleWindow();
+    int result = 0;
+    for (int attempt = 1; attempt <= kOpenTries; ++attempt) {
+        result = plat::OpenWaveOut(s.device, f, ConsoleWindowHandle());
+        if (result != plat::kWaveInUse) break;
+        if (attempt < kOpenTries) DelayMs(100);
+    }
+    if (result != 0) s.device = 0;
+    return result;
+}
+
+int OpenWaveFormat(int rate, int bits, int channels) {
+    KmWavState& s = Wav();
+    if (rate != s.format.rate || bits != s.format.bits || channels != s.format.channels) {
+        while (WavePlaying()) plat::WaitMessage();
+    }
+    s.format = {rate, bits, channels};
+    return OpenWaveDevice();
+}
+
+int NextBuffer() {
+    KmWavState& s = Wav();
+    for (int step = 1; step <= kWaveBlockCount; ++step) {
+        int number = (s.lastBuffer + step - 1) % kWaveBlockCount + 1;
+        if (!s.inUse[number - 1]) return number;
+    }
+    return 0;
+}
+
+bool QueueWaveBlock(const std::uint8_t* samples, std::size_t n) {
+    KmWavState& s = Wav();
+    for (int round = 0; s.BlocksInFlight >= kWaveBlockCount && round < kFreeBufferRounds; ++round) {
+        PumpMessages();
+        DelayMs(50);
+    }
+    int number = s.BlocksInFlight < kWaveBlockCount ? NextBuffer() : 0;
+    if (number == 0) return false;
+    ++s.BlocksInFlight;
+    s.lastBuffer = number;
+    int index = number - 1;
+    s.inUse[index] = true;
+    s.writtenTo[index] = s.device;
+
+    n = std::min(n, kBlockBytes);
+    std::size_t played = std::max(n, kLeastPlayed);
+    std::uint8_t* buffer = s.buffers[index];
+    bool mono8 = s.format.channels == 1 && s.format.bits == 8;
+    // Padding is silence for the format: 128 for 8-bit samples, 0 for 16-bit ones.
+    if (n < kLeastPlayed) std::memset(buffer + n, s.format.bits == 8 ? kSilence8 : 0, played - n);
+    std::memcpy(buffer, samples, n);
+    // A sound ends at the mid level, without a click (a full block is not the end of a sound).
+    if (mono8 && n != kBlockBytes && n > 0) buffer[n - 1] = kSilence8;
+
+    plat::WaveBlock& header = s.headers[index];
+    header.data = buffer;
+    header.length = static_cast<std::uint32_t>(played);
+    header.user = static_cast<std::uintptr_t>(number);
+    header.flags = 0;
+    if (plat::PrepareWaveBlock(s.device, header) != 0) {
+        ReleaseBuffer(index);
+        return false;
+    }
+    // A block the device refuses would never come back; it must not hold its buffer.
+    if (plat::WriteWaveBlock(s.device, header) != 0) {
+        plat::UnprepareWaveBlock(s.device, header);
+        ReleaseBuffer(index);
+        return false;
+    }
+    return true;
+}
+
+int RapidRate(int rate) {
+    long long faster = static_cast<long long>(rate) * 3 / 2;  // 1.5 times, toward zero
+    return faster > INT_MAX ? 0 : static_cast<int>(faster);
+}
+
+}  // namespace
+
+WaveSwitches& WaveOutputSwitches() {
+    return Wav().switches;
+}
+
+int WaveBlocksInFlight() {
+    return Wav().BlocksInFlight;
+}
+
+void WaveBlockDone(std::uintptr_t device, std::intptr_t header) {
+    if (header == 0) return;
+    KmWavState& s = Wav();
+    // Only our own headers, and only while lent to the device that hands them back: a late
+    // notification of a closed device must not release a buffer that was lent again.
+    int index = BufferOfHeader(header);
+    if (index < 0 || !s.inUse[index]) return;
+    if (static_cast<std::uintptr_t>(s.writtenTo[index]) != device) return;
+    int code = plat::UnprepareWaveBlock(s.device, s.headers[index]);
+    if (code != 0) ReportDeviceError(code);
+    ReleaseBuffer(index);
+}
+
+bool WavePlaying() {
+    KmWavState& s = Wav();
+    PumpMessages();
+    if (KeyStops() || s.BlocksInFlight == 0) StopWave();
+    return s.BlocksInFlight != 0;
+}
+
+void StopWave() {
+    KmWavState& s = Wav();
+    if (s.device == 0) return;
+    if (s.BlocksInFlight > 0) plat::ResetWaveOut(s.device);
+    PumpMessages();
+    plat::CloseWaveOut(s.device);
+    PumpMessages();
+    // The device is closed and holds no buffer any more, whether or not every notification
+    // has come back.
+    for (int i = 0; i < kWaveBlockCount; ++i) {
+        if (s.inUse[i]) s.headers[i].flags = 0;
+        ReleaseBuffer(i);
+    }
+    s.BlocksInFlight = 0;
+    s.device = 0;
+}
+
+int PlayWaveData(std::uint8_t* samples, std::size_t length, int rate, int bits, int channels) {
+    KmWavState& s = Wav();
+    if (s.switches.RapidPlayback) rate = RapidRate(rate);
+    bool narrowed = s.switches.CutPlayback && channels == 1 && bits == 16;
+    int result = narrowed ? OpenWaveFormat(rate, 8, 1) : OpenWaveFormat(rate, bits, channels);
+    if (result != 0) return result & 0xFFFF;
+    while (length > 0) {
+        while (s.BlocksInFlight >= kWaveBlockCount) {
+            if (KeyStops()) {
+                StopWave();
+                return 0;
+            }
+            DelayMs(10);
+        }
+        if (KeyStops()) {
+            StopWave();
+            return 0;
+        }
+        std::size_t n = std::min(length, kBlockBytes);
+        std::size_t m = n;
+        if (s.switches.CutPlayback && channels == 1) m = CutSpeech(samples, n, bits, rate);
+        if (m > 0) QueueWaveBlock(samples, m);
+        samples += n;
+        length -= n;
+    }
+    return 0;
+}
+
+void StartKmWavUnit() {
+    Wav();
+}

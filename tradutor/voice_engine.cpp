@@ -1,0 +1,90 @@
+// The dispatch over the external voice engines (kmsapi): every call goes to the engine selected
+// by the type given to the last StartVoiceEngine.
+#include "tradutor/voice_engine.h"
+
+#include "crt/crt.h"
+
+namespace {
+
+constexpr int kEngineNorea = 3;
+constexpr int kEngineSapi5 = 5;
+constexpr int kEngineSapi54 = 54;
+constexpr int kEngineSapi4 = 4;
+
+struct VoiceEngineOps {
+    bool (*start)(int voice, int speed, int pitch);
+    void (*close)();
+    void (*speak)(const std::string& text);
+    bool (*busy)(bool checkTextOnly);
+    void (*stop)();
+};
+
+// Each engine of this build, or none when it is not part of it. An absent engine cannot start,
+// so the speech services keep speaking with the diphone synthesizer, and it is never busy.
+const VoiceEngineOps* NoreaVoiceEngine() {
+    return nullptr;
+}  // the Portuguese TTS engine
+const VoiceEngineOps* Sapi5VoiceEngine() {
+    return nullptr;
+}  // SAPI 5, standard library
+const VoiceEngineOps* Sapi54VoiceEngine() {
+    return nullptr;
+}  // SAPI 5, second library
+const VoiceEngineOps* Sapi4VoiceEngine() {
+    return nullptr;
+}  // SAPI 4
+
+struct KmSapiState {
+    int SelectedEngineType = kEngineSapi4;
+};
+
+KmSapiState& Sapi() {
+    static KmSapiState state;
+    return state;
+}
+
+const VoiceEngineOps* SelectedEngine() {
+    switch (Sapi().SelectedEngineType) {
+        case kEngineNorea:
+            return NoreaVoiceEngine();
+        case kEngineSapi5:
+            return Sapi5VoiceEngine();
+        case kEngineSapi54:
+            return Sapi54VoiceEngine();
+        default:
+            return Sapi4VoiceEngine();
+    }
+}
+
+}  // namespace
+
+bool StartVoiceEngine(int voice, int speed, int pitch, int engineType) {
+    Sapi().SelectedEngineType = engineType;  // also when the start then fails
+    const VoiceEngineOps* engine = SelectedEngine();
+    if (!engine || !engine->start(voice, speed, pitch)) return false;
+    // A started engine is silent when the call returns.
+    while (VoiceEngineBusy(true)) DelayMs(50);
+    return true;
+}
+
+void CloseVoiceEngine() {
+    if (const VoiceEngineOps* engine = SelectedEngine()) engine->close();
+}
+
+void SpeakWithVoiceEngine(const std::string& text) {
+    if (const VoiceEngineOps* engine = SelectedEngine()) engine->speak(text);
+}
+
+bool VoiceEngineBusy(bool checkTextOnly) {
+    PumpMessages();
+    const VoiceEngineOps* engine = SelectedEngine();
+    return engine && engine->busy(checkTextOnly);
+}
+
+void StopVoiceEngine() {
+    if (const VoiceEngineOps* engine = SelectedEngine()) engine->stop();
+}
+
+void StartKmSapiUnit() {
+    Sapi().SelectedEngineType = kEngineSapi4;
+}
