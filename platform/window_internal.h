@@ -1,0 +1,17 @@
+// What the message queue needs to know about windows (platform/window.cpp).
+#pragma once
+#include <cstdint>
+
+#include "platform/window.h"
+
+namespace plat::internal {
+
+// The procedure of a live window, nullptr when there is none.
+WindowProc ProcOf(WindowHandle window);
+// The first live window (that matches `filter` unless it is 0) with an area marked for repaint.
+bool FindPaintRequest(WindowHandle filter, WindowHandle& window);
+// Sends kMsgPaint; when the procedure painted nothing (never called BeginPaint) the mark is
+// cleared anyway, so that a procedure that ignores paint requests cannot make the queue spin.
+LResult SendPaint(WindowHandle window, WindowProc proc, WParam wparam, LParam lparam);
+
+}  // namespace plat::internal
