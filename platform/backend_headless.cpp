@@ -26,9 +26,9 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kWorkHeight = 734;  // the screen less a task bar
 constexpr int kFrame = 4, kCaption = 20;
 constexpr std::size_t kSoundLogLimit = 1024;
-// A program that keeps looking for input without ever waiting or letting time pass still gets
-// the next key after this many looks.
-constexpr int kLooksBeforeNextKey = 64;
+// A program that keeps looking for input without ever waiting still gets the next key after
+// this many looks.
+constexpr int kLooksBeforeNextKey = 10000;
 // When other threads post messages (sound devices, voices), an exhausted script ends the
 // process only after this long without any message.
 constexpr unsigned kQuietBeforeEnd = 3000;
@@ -47,9 +47,7 @@ struct ScriptPlayer {
     std::size_t next = 0;
     bool gated = false;
     std::uint64_t gate = 0;  // no key before this time (a `wait`)
-    bool delivered = false;
-    std::uint64_t lastDelivery = 0;
-    int idleLooks = 0;
+    int idleLooks = 0;       // looks without a wait since the last step
     bool Exhausted() const { return next >= steps.size(); }
 };
 
@@ -164,9 +162,13 @@ public:
     }
 
     // ---- input ----
-    // One script step at a time, and the next only once the program has waited, time has
-    // passed, or it has looked often enough: a typist's pace, so that the program's own key
-    // queue never overflows however long the script is.
+    // One script step at a time, like a typist who presses the next key when the program waits
+    // for one: a step is delivered when the program waits (WaitMessage), so each key is handled
+    // in full, tones and echo included, before the next comes, and the program's own key queue
+    // never overflows however long the script is. A step after `wait MS` comes as soon as that
+    // time has passed, even while the program is busy (that is how a script interrupts speech).
+    // A program that keeps looking without ever waiting still gets the next step after
+    // kLooksBeforeNextKey looks, so that it cannot hang.
     void LookForInput(bool waiting) override {
         ScriptPlayer& p = script_;
         while (!p.Exhausted()) {
@@ -184,10 +186,7 @@ public:
                 continue;
             }
             if (p.gated && headless::ClockNow() < p.gate) return;
-            if (!waiting && !MayDeliverOnLook()) {
-                ++p.idleLooks;
-                return;
-            }
+            if (!waiting && !p.gated && ++p.idleLooks < kLooksBeforeNextKey) return;
             if (internal::FocusWindow() == 0) return;
             Deliver(step);
             return;
@@ -352,12 +351,6 @@ public:
     bool ScriptExhausted() const { return script_.Exhausted(); }
 
 private:
-    bool MayDeliverOnLook() const {
-        const ScriptPlayer& p = script_;
-        return !p.delivered || headless::ClockNow() != p.lastDelivery ||
-               p.idleLooks >= kLooksBeforeNextKey;
-    }
-
     void Deliver(const ScriptStep& step) {
         ScriptPlayer& p = script_;
         if (step.kind == ScriptStep::Kind::Close) {
@@ -369,8 +362,6 @@ private:
         }
         ++p.next;
         p.gated = false;
-        p.delivered = true;
-        p.lastDelivery = headless::ClockNow();
         p.idleLooks = 0;
     }
 
