@@ -1,6 +1,7 @@
 // The diphone synthesizer: phoneme strings spoken from the ".IND"/".DIF" voice database.
 #pragma once
 #include <string>
+#include <vector>
 
 // 0 ready; 1 folders or database not found; 2 rule or exception file not loaded.
 int StartDiphoneSynth();
@@ -11,5 +12,11 @@ void SetDiphoneTiming(int cut, int leastKept, int wordGap);
 std::string& DiphoneDatabaseName();
 // Folder of the character recordings, number words and DTMF tones (ends in a backslash).
 const std::string& LettersFolder();
+
+// For checking voice data against rule files: the unit names ("$KA", "_97") that SpeakPhonemes
+// looks up for a phoneme string, in order, before any fallback; and the names SayUnit says in
+// place of a unit that the database lacks (empty when the unit would be silent, or noise).
+std::vector<std::string> PhonemeUnitNames(const std::string& phonemes);
+std::vector<std::string> UnitFallbackParts(const std::string& name);
 
 void StartKmTradutUnit();

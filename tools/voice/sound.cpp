@@ -1,0 +1,97 @@
+#include "sound.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate) {
+    std::vector<float> in(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) in[i] = samples[i] / 32768.0f;
+    if (rate == kTargetRate || in.empty()) return in;
+    double ratio = static_cast<double>(kTargetRate) / rate;
+    std::vector<float> out(static_cast<size_t>(in.size() * ratio) + 16);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
+    out.resize(static_cast<size_t>(data.output_frames_gen));
+    return out;
+}
+
+long TargetPosition(long sample, int rate) {
+    if (rate <= 0) return sample;
+    return static_cast<long>(std::lround(static_cast<double>(sample) * kTargetRate / rate));
+}
+
+void TrimSilence(std::vector<float>& sound, float threshold, int margin) {
+    auto loud = [threshold](float v) { return std::fabs(v) >= threshold; };
+    auto first = std::find_if(sound.begin(), sound.end(), loud);
+    if (first == sound.end()) {
+        sound.clear();
+        return;
+    }
+    auto last = std::find_if(sound.rbegin(), sound.rend(), loud).base();
+    long begin = std::max(0L, static_cast<long>(first - sound.begin()) - margin);
+    long end =
+        std::min(static_cast<long>(sound.size()), static_cast<long>(last - sound.begin()) + margin);
+    sound = std::vector<float>(sound.begin() + begin, sound.begin() + end);
+}
+
+void FadeEnds(std::vector<float>& sound, int rampSamples) {
+    long n = static_cast<long>(sound.size());
+    long ramp = std::min<long>(rampSamples, n / 2);
+    for (long i = 0; i < ramp; ++i) {
+        float g = static_cast<float>(i) / ramp;
+        sound[i] *= g;
+        sound[n - 1 - i] *= g;
+    }
+}
+
+std::vector<std::uint8_t> ToUnsigned8(const std::vector<float>& sound) {
+    std::vector<std::uint8_t> out(sound.size());
+    for (size_t i = 0; i < sound.size(); ++i) {
+        long v = std::lround(sound[i] * 127.0f) + 128;
+        out[i] = static_cast<std::uint8_t>(std::clamp(v, 0L, 255L));
+    }
+    return out;
+}
+
+namespace {
+
+void PutLittleEndian(std::vector<std::uint8_t>& out, unsigned long value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
+}  // namespace
+
+bool WriteWave8(const std::string& path, const std::vector<std::uint8_t>& samples) {
+    std::vector<std::uint8_t> file;
+    unsigned long size = samples.size();
+    PutTag(file, "RIFF");
+    PutLittleEndian(file, size + 36, 4);
+    PutTag(file, "WAVE");
+    PutTag(file, "fmt ");
+    PutLittleEndian(file, 16, 4);
+    PutLittleEndian(file, 1, 2);            // PCM
+    PutLittleEndian(file, 1, 2);            // mono
+    PutLittleEndian(file, kTargetRate, 4);  // samples per second
+    PutLittleEndian(file, kTargetRate, 4);  // bytes per second
+    PutLittleEndian(file, 1, 2);            // block alignment
+    PutLittleEndian(file, 8, 2);            // bits per sample
+    PutTag(file, "data");
+    PutLittleEndian(file, size, 4);
+    file.insert(file.end(), samples.begin(), samples.end());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && ok;
+}

@@ -1,0 +1,20 @@
+// Turning synthesized speech into the family's sound format: 11025 samples per second, 8-bit
+// unsigned mono, silence 128, without leading and trailing silence.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kTargetRate = 11025;
+
+// 16-bit samples at `rate` to floats in -1..1 at kTargetRate (libsamplerate, sinc filter).
+std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate);
+// Position of `sample` (at `rate`) after resampling.
+long TargetPosition(long sample, int rate);
+// Removes what lies below the threshold at both ends, keeping `margin` samples of it.
+void TrimSilence(std::vector<float>& sound, float threshold, int margin);
+// Short linear ramps at both ends, so that joined units do not click.
+void FadeEnds(std::vector<float>& sound, int rampSamples);
+std::vector<std::uint8_t> ToUnsigned8(const std::vector<float>& sound);
+// A RIFF/WAVE file of 8-bit mono samples at kTargetRate: the 44-byte header and the samples.
+bool WriteWave8(const std::string& path, const std::vector<std::uint8_t>& samples);

@@ -1,0 +1,29 @@
+// The diphone voice database: the units listed in units.txt, spelt in the phone letters of
+// phones.txt, synthesized and cut, and written as NAME.IND (sorted 15-byte records) and NAME.DIF
+// (the samples).
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+struct Phone {
+    std::string espeak;   // espeak-ng mnemonic
+    std::string carrier;  // for a consonant said alone: "before|phone|after", else empty
+};
+using PhoneTable = std::map<std::string, Phone>;
+
+struct UnitSpec {
+    std::string name;    // "$KA", "$ECIRC", "$AWTIL"
+    std::string before;  // espeak phonemes said before the unit and cut away
+    std::string unit;    // espeak phonemes of the unit itself
+    std::string after;   // said after it and cut away
+};
+
+// The name the synthesizer looks up for a phone token: "$" and the letters in upper case,
+// "^" written as CIRC and "~" as TIL ("ka^" gives "$KACIRC").
+std::string UnitNameOf(const std::string& token);
+bool ReadPhoneTable(const std::string& path, PhoneTable& phones, std::string& error);
+bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitSpec>& units,
+                  std::string& error);
+bool BuildUnitDatabase(const std::vector<UnitSpec>& units, const std::string& outDir,
+                       const std::string& baseName, int wordsPerMinute, std::string& error);
