@@ -1,0 +1,235 @@
+// Module uttsProsodia: tokens, pitch patterns, durations and pitch points.
+#include "tts/prosody.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "tts/ansi_text.h"
+#include "tts/char_classes.h"
+
+namespace tts {
+namespace {
+
+const char* const kPhraseBoundary = "[--]";
+constexpr int kStressTempo = 145;
+constexpr unsigned char kStressMark = '>';
+
+// The key code of a token line: its characters 2 and 3.
+std::string_view KeyCodeOf(std::string_view line) {
+    return line.size() >= 3 ? line.substr(1, 2) : std::string_view();
+}
+
+bool RuleMatches(const TProsodia& rule, std::string_view prev, std::string_view cur,
+                 std::string_view next) {
+    return (rule.PrevKey.empty() || rule.PrevKey == prev) &&
+           (rule.CurKey.empty() || rule.CurKey == cur) &&
+           (rule.NextKey.empty() || rule.NextKey == next);
+}
+
+// base x tempo x factor, truncated, then divided by 100. Factors from the voice settings are
+// never negative; anything odd (negative, not a number, huge) is held to a sane range.
+std::int64_t Scale(std::int64_t base, double percent, double factor) {
+    double value = static_cast<double>(base) * percent * factor;
+    if (!(value > 0)) return 0;
+    if (value > 1e15) value = 1e15;
+    return static_cast<std::int64_t>(value) / 100;
+}
+
+// Base duration of a pause line: "_" alone is 100 ms, "_ 250" says its own, "__" "_," ... are
+// looked up.
+int PauseBase(const std::string& line) {
+    if (line.size() == 1) return kUnknownDuration;
+    if (line[1] != ' ') return LookupDuration(line);
+    int base = kUnknownDuration;
+    if (!ParseInteger(Trim(std::string_view(line).substr(2)), base)) return kUnknownDuration;
+    return base;
+}
+
+// Long words are said faster before their stress.
+int ShortenedForLength(int base, std::size_t wordLength) {
+    if (wordLength > 13) return base * 80 / 100;
+    if (wordLength > 9) return base * 90 / 100;
+    return base;
+}
+
+}  // namespace
+
+std::string NextToken(std::string_view text, std::size_t& pos, bool& punctuation) {
+    punctuation = false;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos >= text.size()) return {};
+    if (text[pos] == '.' && pos + 1 < text.size() && text[pos + 1] == '.') {
+        while (pos < text.size() && text[pos] == '.') ++pos;
+        punctuation = true;
+        return ".-";
+    }
+    if (!kWordLetters.Has(static_cast<unsigned char>(text[pos]))) {
+        punctuation = true;
+        return std::string(2, text[pos++]);
+    }
+    std::size_t start = pos;
+    while (pos < text.size() && kWordLetters.Has(static_cast<unsigned char>(text[pos]))) ++pos;
+    return std::string(text.substr(start, pos - start));
+}
+
+TextLines Tokenise(std::string_view text) {
+    TextLines tokens{kPhraseBoundary};
+    std::size_t pos = 0;
+    bool punctuation = false;
+    for (std::string token = NextToken(text, pos, punctuation); !token.empty();
+         token = NextToken(text, pos, punctuation)) {
+        std::string code;
+        if (punctuation) {
+            code = token;
+            token.resize(1);
+        } else {
+            code = FindKeyCode(token);
+            if (code.empty()) code = "XX";
+        }
+        tokens.push_back("[" + code + "]" + token);
+        if (token[0] == '!' || token[0] == '.' || token[0] == '?')
+            tokens.push_back(kPhraseBoundary);
+    }
+    return tokens;
+}
+
+std::string FindKeyCode(std::string_view word) {
+    const std::vector<TChave>& keys = ProsodyModule().keys;
+    std::string upper = AnsiUpperCase(word);
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = static_cast<std::ptrdiff_t>(keys.size()) - 1;
+    while (low <= high) {
+        std::ptrdiff_t middle = (low + high) / 2;
+        int order = keys[static_cast<std::size_t>(middle)].Keyword.compare(upper);
+        if (order == 0) return keys[static_cast<std::size_t>(middle)].Code;
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return {};
+}
+
+TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns) {
+    const std::vector<TProsodia>& rules = ProsodyModule().patterns;
+    TextLines out;
+    out.reserve(tokens.size());
+    char previousLast = '5';
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        std::string_view prev = i > 0 ? KeyCodeOf(tokens[i - 1]) : std::string_view();
+        std::string_view cur = KeyCodeOf(tokens[i]);
+        std::string_view next = i + 1 < tokens.size() ? KeyCodeOf(tokens[i + 1]) : "";
+        std::string pattern = "555";
+        if (usePatterns) {
+            for (const TProsodia& rule : rules) {
+                if (RuleMatches(rule, prev, cur, next)) {
+                    pattern = rule.Pattern;
+                    break;
+                }
+            }
+        }
+        // "?" continues at the level where the previous token ended.
+        if (pattern[0] == '?') pattern[0] = previousLast;
+        previousLast = pattern[2];
+        std::string_view token =
+            tokens[i].size() > 4 ? std::string_view(tokens[i]).substr(4) : std::string_view();
+        out.push_back(pattern + "|" + std::string(token));
+    }
+    return out;
+}
+
+int LookupDuration(std::string_view name) {
+    for (const PhonemeDuration& entry : ProsodyModule().durations)
+        if (entry.name == name) return entry.milliseconds;
+    return kUnknownDuration;
+}
+
+std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor) {
+    char digit = 0;
+    int position = 50;
+    if (work.stress == 0) {
+        digit = work.pattern[0];
+        work.stress = 1;
+    } else if (work.stress == 2) {
+        digit = work.pattern[1];
+        position = 80;
+        work.stress = 3;
+    } else if (work.stress == 3 && lastOfWord) {
+        digit = work.pattern[2];
+    }
+    if (digit < '0' || digit > '9') return std::nullopt;
+    const ProsodyState& state = ProsodyModule();
+    int level = state.hertzLevels[static_cast<std::size_t>(digit - '0')];
+    if (level == 0) return std::nullopt;
+    std::int64_t pitch = Scale(level, pitchFactor, state.baseHertz);
+    return std::to_string(position) + " " + std::to_string(pitch);
+}
+
+void CheckDiphone(ProsodyWork& work, TextLines& out) {
+    const StringList& diphones = ProsodyModule().diphones;
+    if (!diphones.Contains(work.previous + "-" + work.current)) {
+        if (work.previous == "r2" && diphones.Contains("r2-_")) {
+            out.push_back("_ 50");
+        } else if (diphones.Contains(work.previous + "-y")) {
+            out.push_back("y 50");
+        } else {
+            out.push_back("_ 50");
+        }
+    }
+    work.previous = work.current;
+}
+
+TextLines ComputeProsody(const TextLines& phonemes, double pitchFactor, double durationFactor) {
+    TextLines out;
+    out.reserve(phonemes.size() + phonemes.size() / 4);
+    ProsodyWork work;
+    for (std::size_t i = 0; i < phonemes.size(); ++i) {
+        std::string line = phonemes[i];
+        bool lastOfWord = i + 1 == phonemes.size() || phonemes[i + 1].empty();
+        if (line.empty()) {
+            work.tempo = 100;
+            work.current.clear();
+            out.push_back(std::move(line));
+            continue;
+        }
+        if (IsHeaderLine(line)) {
+            work.pattern = line.substr(1, 3);
+            line = ";" + line.substr(5);  // a comment line for the synthesizer
+            work.wordLength = line.size();
+            work.stress = 0;
+            out.push_back(std::move(line));
+            continue;
+        }
+        if (static_cast<unsigned char>(line[0]) == kStressMark) {
+            work.tempo = kStressTempo;
+            work.stress = 2;
+            line.erase(0, 1);
+            if (!line.empty() && static_cast<unsigned char>(line[0]) == kSyllableMark)
+                line.erase(0, 1);
+        } else if (static_cast<unsigned char>(line[0]) == kSyllableMark) {
+            line.erase(0, 1);
+            work.tempo = 100;
+        }
+        if (line.empty()) continue;
+        int base = 0;
+        std::string name;
+        if (line[0] == '_') {
+            base = PauseBase(line);
+            name = "_";
+        } else {
+            base = LookupDuration(line);
+            if (work.stress < 2) base = ShortenedForLength(base, work.wordLength);
+            name = std::move(line);
+        }
+        work.current = name;
+        std::string written = name + " " + std::to_string(Scale(base, work.tempo, durationFactor));
+        if (std::optional<std::string> point = PitchPoint(work, lastOfWord, pitchFactor))
+            written += " " + *point;
+        CheckDiphone(work, out);
+        out.push_back(std::move(written));
+    }
+    return out;
+}
+
+}  // namespace tts

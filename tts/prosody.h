@@ -1,0 +1,83 @@
+// Module uttsProsodia: rhythm and melody. Tokenise tags the words of a normalised text with key
+// codes, ApplyProsodyPatterns gives every token a three-digit pitch pattern, and ComputeProsody
+// turns the phoneme list into MBROLA phoneme lines (name, milliseconds, pitch points), bridging
+// the diphones the voice lacks. The prosody file (durations, key words, pattern rules) and the
+// diphone inventory are read at engine start.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tts/string_list.h"
+#include "tts/transcribe.h"
+
+namespace tts {
+
+inline constexpr std::size_t kDurationCapacity = 100;
+inline constexpr std::size_t kKeyCapacity = 1000;
+inline constexpr std::size_t kPatternCapacity = 300;
+inline constexpr int kDefaultBaseHertz = 230;
+inline constexpr int kUnknownDuration = 100;
+
+struct PhonemeDuration {
+    std::string name;  // at most 2 characters
+    int milliseconds = 0;
+};
+
+struct TChave {
+    std::string Keyword;  // upper case
+    std::string Code;     // exactly two characters, upper case
+};
+
+struct TProsodia {
+    std::string PrevKey, CurKey, NextKey;  // at most 3 characters; empty matches any code
+    std::string Pattern;                   // three characters: digits, or "?" first
+};
+
+struct ProsodyState {
+    std::vector<PhonemeDuration> durations;
+    std::vector<TChave> keys;  // sorted by Keyword once loaded
+    std::vector<TProsodia> patterns;
+    int baseHertz = kDefaultBaseHertz;
+    std::array<int, 10> hertzLevels{};  // kept from one load to the next unless the file sets them
+    StringList diphones;                // "a-b", sorted, found ignoring case
+};
+
+const ProsodyState& ProsodyModule();
+
+bool LoadProsody(const std::string& path);
+bool LoadDiphoneList(const std::string& path);
+void ReleaseDiphoneList();
+
+// The next token of a normalised text from pos: a word, a punctuation mark written twice (its
+// key code), ".-" for a run of points, or empty at the end.
+std::string NextToken(std::string_view text, std::size_t& pos, bool& punctuation);
+TextLines Tokenise(std::string_view text);
+// The key code of a word, or empty.
+std::string FindKeyCode(std::string_view word);
+TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns);
+
+int LookupDuration(std::string_view name);
+TextLines ComputeProsody(const TextLines& phonemes, double pitchFactor, double durationFactor);
+
+// --- internal to the module, visible to its two source files and their tests ---------------
+ProsodyState& MutableProsodyModule();
+
+struct ProsodyWork {
+    int tempo = 100;
+    std::string pattern = "555";
+    int stress = 0;  // 0 word start, 1 before the stress, 2 on it, 3 after it
+    std::size_t wordLength = 0;
+    std::string previous = "_";
+    std::string current;
+};
+
+// "position pitch" of the phoneme, or nothing; moves the stress state on.
+std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor);
+// Writes a bridge line before the phoneme when the inventory lacks the diphone.
+void CheckDiphone(ProsodyWork& work, TextLines& out);
+
+}  // namespace tts

@@ -1,0 +1,125 @@
+// Module uttsTonica.
+#include "tts/stress.h"
+
+#include <string>
+
+#include "tts/ansi_text.h"
+#include "tts/char_classes.h"
+
+namespace tts {
+namespace {
+
+// The stress scan works on the lower-cased word.
+constexpr CharSet kAccentedVowels{
+    "\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA"};  // אבגד יך ם ףפץ ת
+constexpr CharSet kPlainVowels{"aeiouwy\xFC"};
+
+bool IsAccentedVowel(unsigned char c) {
+    return kAccentedVowels.Has(c);
+}
+bool IsPlainVowel(unsigned char c) {
+    return kPlainVowels.Has(c);
+}
+bool IsAEO(unsigned char c) {
+    return c == 'a' || c == 'e' || c == 'o';
+}
+bool IsGQ(unsigned char c) {
+    return c == 'g' || c == 'q';
+}
+
+// States of the scan from the end of the word towards its start.
+enum class Scan {
+    Start,
+    FinalAEO,
+    SeekPenult,
+    PenultIU,
+    UAfterFinal,
+    PenultUI,
+    FinalU,
+    FinalI,
+    FinalUI,
+    FinalConsonant,
+    FinalM,
+    Stop
+};
+
+Scan Take(std::size_t& result, std::size_t p, Scan next) {
+    result = p;
+    return next;
+}
+
+// One step of the scan: the character at position p (1-based) may take the stress (result)
+// and moves the scan to its next state.
+Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
+    switch (state) {
+        case Scan::Start:
+            if (IsAEO(c)) return Take(result, p, Scan::FinalAEO);
+            if (c == 'i') return Take(result, p, Scan::FinalI);
+            if (c == 'u') return Take(result, p, Scan::FinalU);
+            if (c == 'm') return Scan::FinalM;
+            if (c == 's') return Scan::Start;
+            return Scan::FinalConsonant;
+        case Scan::FinalAEO:
+            if (c == 'u') return Scan::UAfterFinal;
+            if (IsPlainVowel(c)) return Take(result, p, Scan::Stop);
+            return Scan::SeekPenult;
+        case Scan::SeekPenult:
+            if (IsAEO(c)) return Take(result, p, Scan::Stop);
+            if (c == 'i' || c == 'u') return Take(result, p, Scan::PenultIU);
+            return Scan::SeekPenult;
+        case Scan::PenultIU:
+            if (IsAEO(c)) return Take(result, p, Scan::Stop);
+            if (c == 'u') return Scan::PenultUI;
+            return Scan::Stop;
+        case Scan::UAfterFinal:
+            if (IsGQ(c)) return Take(result, p + 2, Scan::SeekPenult);
+            return Take(result, p + 1, Scan::Stop);
+        case Scan::PenultUI:
+        case Scan::FinalUI:
+            result = IsGQ(c) ? p + 2 : p + 1;
+            return Scan::Stop;
+        case Scan::FinalU:
+            if (IsAEO(c) || c == 'i') result = p;
+            return Scan::Stop;
+        case Scan::FinalI:
+            if (IsAEO(c)) return Take(result, p, Scan::FinalI);
+            if (c == 'u') return Scan::FinalUI;
+            return Scan::Stop;
+        case Scan::FinalConsonant:
+            if (IsPlainVowel(c)) return Take(result, p, Scan::Stop);
+            return Scan::FinalConsonant;
+        case Scan::FinalM:
+            if (c == 'i' || c == 'o' || c == 'u') return Take(result, p, Scan::Stop);
+            if (c == 'a' || c == 'e') return Take(result, p, Scan::FinalAEO);
+            return Scan::Start;
+        case Scan::Stop:
+            break;
+    }
+    return Scan::Stop;
+}
+
+}  // namespace
+
+bool IsUnstressedWord(std::string_view word) {
+    if (word.size() < 3) return true;
+    return word == "POR" || word == "DAS" || word == "DOS" || word == "COM" || word == "N\xC3O" ||
+           word == "SIM";
+}
+
+std::size_t FindStressPosition(std::string_view word) {
+    std::string lower = AnsiLowerCase(word);
+    bool anyVowel = false;
+    for (std::size_t p = lower.size(); p >= 1; --p) {
+        unsigned char c = static_cast<unsigned char>(lower[p - 1]);
+        if (IsAccentedVowel(c)) return p;
+        anyVowel = anyVowel || IsPlainVowel(c);
+    }
+    if (!anyVowel) return 0;
+    std::size_t result = 0;
+    Scan state = Scan::Start;
+    for (std::size_t p = lower.size(); p >= 1 && state != Scan::Stop; --p)
+        state = Step(state, static_cast<unsigned char>(lower[p - 1]), p, result);
+    return result;
+}
+
+}  // namespace tts

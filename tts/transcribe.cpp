@@ -1,0 +1,216 @@
+// Module uttsPortug.
+#include "tts/transcribe.h"
+
+#include "tts/ansi_text.h"
+#include "tts/char_classes.h"
+#include "tts/exceptions.h"
+#include "tts/letter_rules.h"
+#include "tts/stress.h"
+
+namespace tts {
+namespace {
+
+unsigned char AsciiUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+bool IsVowel(unsigned char c) {
+    return kVowels.Has(c);
+}
+bool IsConsonant(unsigned char c) {
+    return kConsonants.Has(c);
+}
+
+bool IsIn(unsigned char c, std::string_view set) {
+    return set.find(static_cast<char>(c)) != std::string_view::npos;
+}
+bool IsAOrO(unsigned char c) {
+    return IsIn(c, "AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4");
+}
+bool IsEOrI(unsigned char c) {
+    return IsIn(c, "EIei\xC9\xCD\xE9\xED");
+}
+bool IsLOrR(unsigned char c) {
+    return IsIn(c, "LRlr");
+}
+bool IsLMNRZ(unsigned char c) {
+    return IsIn(c, "LMNRZlmnrz");
+}
+bool IsNRS(unsigned char c) {
+    return IsIn(c, "NRSnrs");
+}
+
+bool IsPunctuation(unsigned char c) {
+    return IsIn(c, " !(),.:;?");
+}
+
+// The word seen by the rules: 1-based positions, characters upper-cased (ASCII).
+struct RuleWord {
+    std::string_view text;
+    std::size_t size() const { return text.size(); }
+    unsigned char at(std::size_t k) const {
+        return AsciiUpper(static_cast<unsigned char>(text[k - 1]));
+    }
+    bool inside(std::size_t k) const { return k >= 1 && k <= text.size(); }
+};
+
+bool CentreMatches(const RuleWord& w, std::size_t pos, const std::string& centre) {
+    if (pos + centre.size() - 1 > w.size()) return false;
+    for (std::size_t i = 0; i < centre.size(); ++i)
+        if (w.at(pos + i) != static_cast<unsigned char>(centre[i])) return false;
+    return true;
+}
+
+bool LeftMatches(const RuleWord& w, std::size_t pos, const std::string& left) {
+    std::size_t k = pos - 1;  // 0: before the word
+    for (std::size_t i = left.size(); i-- > 0;) {
+        unsigned char p = static_cast<unsigned char>(left[i]);
+        if (p == '%') {
+            if (k != 0) return false;
+            continue;
+        }
+        if (p == '_') {
+            if (k == 0) continue;
+            if (!IsVowel(w.at(k))) return false;
+            --k;
+            continue;
+        }
+        if (k == 0) return false;
+        unsigned char c = w.at(k);
+        bool ok = p == '#' ? IsVowel(c) : p == ']' ? IsAOrO(c) : p == '|' ? IsNRS(c) : c == p;
+        if (!ok) return false;
+        --k;
+    }
+    return true;
+}
+
+bool RightMatches(const RuleWord& w, std::size_t pos, const LetterRule& rule) {
+    std::size_t k = pos + rule.centre.size();
+    for (unsigned char p : rule.right) {
+        bool in = w.inside(k);
+        unsigned char c = in ? w.at(k) : 0;
+        switch (p) {
+            case '%':
+                if (in) return false;
+                break;
+            case '*':  // a consonant other than L and R, not consumed
+                if (!in || !IsConsonant(c) || IsLOrR(c)) return false;
+                break;
+            case '[':  // end of word or a consonant other than H, not consumed
+                if (in && (!IsConsonant(c) || c == 'H')) return false;
+                break;
+            case '\\':  // an optional S
+                if (in && c == 'S') ++k;
+                break;
+            default: {
+                bool ok = p == '#'   ? IsVowel(c)
+                          : p == '&' ? IsLMNRZ(c)
+                          : p == '+' ? IsEOrI(c)
+                                     : c == p;
+                if (!in || !ok) return false;
+                ++k;
+            }
+        }
+    }
+    return true;
+}
+
+const LetterRule* FindRule(const RuleWord& w, std::size_t pos) {
+    const RuleChain* chain = RuleChainOf(w.at(pos));
+    if (chain == nullptr) return nullptr;
+    for (const LetterRule& rule : *chain)
+        if (CentreMatches(w, pos, rule.centre) && LeftMatches(w, pos, rule.left) &&
+            RightMatches(w, pos, rule))
+            return &rule;
+    return nullptr;
+}
+
+bool StartsWithVowelPhoneme(std::string_view phoneme) {
+    if (!phoneme.empty() && static_cast<unsigned char>(phoneme[0]) == kSyllableMark)
+        phoneme.remove_prefix(1);
+    return !phoneme.empty() && IsIn(static_cast<unsigned char>(phoneme[0]), "aeiouwy");
+}
+
+}  // namespace
+
+bool IsHeaderLine(std::string_view line) {
+    return line.size() >= 5 && line[0] == ';' && line[4] == '|';
+}
+
+void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
+    RuleWord w{word};
+    std::string pending;
+    std::size_t pos = 1;
+    while (pos <= w.size()) {
+        const LetterRule* rule = FindRule(w, pos);
+        if (rule == nullptr) {
+            ++pos;  // a letter no rule knows is dropped
+            continue;
+        }
+        std::string_view output = std::string_view(rule->output).substr(0, kRuleOutputUsed);
+        for (char c : output) {
+            if (stressPosition >= 1 && pos >= stressPosition) {
+                pending += '>';
+                stressPosition = 0;
+            }
+            if (c == '&') {
+                out.push_back(std::move(pending));
+                pending.clear();
+            } else {
+                pending += c;
+            }
+        }
+        // A silent letter writes nothing and leaves the stress mark to the next output.
+        if (!output.empty()) {
+            out.push_back(std::move(pending));
+            pending.clear();
+        }
+        pos += rule->centre.size();
+    }
+    out.push_back(std::move(pending));
+}
+
+void PunctuationPause(char c, TextLines& out) {
+    if (c != ' ' && IsPunctuation(static_cast<unsigned char>(c)))
+        out.push_back(std::string("_") + c);
+}
+
+void FixLiaison(TextLines& lines) {
+    for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
+        if (!IsHeaderLine(lines[i])) continue;
+        // The line before the header closes the previous word; the one before it is its last
+        // phoneme.
+        if (StartsWithVowelPhoneme(lines[i + 1])) {
+            std::string& last = lines[i - 2];
+            if (last == "r2")
+                last = "r";
+            else if (last == "s2")
+                last = "z";
+        }
+        ++i;
+    }
+}
+
+TextLines TranscribeTokens(const TextLines& patterns) {
+    TextLines out;
+    out.reserve(patterns.size() * 6 + 1);
+    for (const std::string& line : patterns) {
+        out.push_back(";" + line);
+        std::string word = line.size() > 4 ? AnsiUpperCase(std::string_view(line).substr(4)) : "";
+        if (word.empty()) {
+            out.push_back("__");  // phrase boundary
+            out.emplace_back();
+        } else if (IsPunctuation(static_cast<unsigned char>(word[0]))) {
+            PunctuationPause(word[0], out);
+        } else {
+            ApplyExceptions(word);
+            std::size_t stress = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
+            TranscribeWord(word, stress, out);
+        }
+    }
+    out.push_back("__");
+    FixLiaison(out);
+    return out;
+}
+
+}  // namespace tts

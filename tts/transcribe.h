@@ -1,0 +1,30 @@
+// Module uttsPortug: turns the pattern list of an utterance into the phoneme list. For each
+// token it writes a header line ";" + pattern line, then a pause symbol or the phonemes of the
+// word (the stressed one marked by a leading ">"), each word closed by one empty line; "__"
+// ends the list. Lists are lines of Windows-1252 text.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tts {
+
+using TextLines = std::vector<std::string>;
+
+inline constexpr unsigned char kSyllableMark = 0xA8;  // "¨", written by the rules
+
+// Transcribes an upper-case word with the rule table; a stress position below 1 writes no mark.
+void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out);
+// The pause line of a punctuation character; the blank has none.
+void PunctuationPause(char c, TextLines& out);
+// Joins words: a word-final "r2" or "s2" before a word starting with an unstressed vowel or
+// glide becomes "r" or "z".
+void FixLiaison(TextLines& lines);
+
+TextLines TranscribeTokens(const TextLines& patterns);
+
+// A header line: ";" + three-character pattern + "|" + word.
+bool IsHeaderLine(std::string_view line);
+
+}  // namespace tts

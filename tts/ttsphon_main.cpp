@@ -1,0 +1,106 @@
+// ttsphon: shows how the Portuguese front end reads a text. Each line of standard input is one
+// utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
+// phonemes and the MBROLA lines, each under a heading line ("== mbrola" ...).
+//
+//   ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text
+//
+// --utf8   input and output in UTF-8 instead of Windows-1252
+// --pho    only the MBROLA lines
+// --data, --base   where the five data files are; by default KELMAR.INI [NOREATTS] DIR and
+//          BASE, else the data built next to this program.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "speech/config.h"
+#include "tts/ansi_text.h"
+#include "tts/frontend.h"
+
+namespace {
+
+struct Options {
+    bool utf8 = false;
+    bool phoOnly = false;
+    std::string folder;
+    std::string base;
+};
+
+void Usage() {
+    std::fprintf(stderr, "usage: ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--utf8") {
+            options.utf8 = true;
+        } else if (arg == "--pho") {
+            options.phoOnly = true;
+        } else if ((arg == "--data" || arg == "--base") && i + 1 < argc) {
+            (arg == "--data" ? options.folder : options.base) = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The data folder: the option, the configuration, the data built beside the program, and last
+// the engine's customary folder.
+std::string DataFolder(const Options& options) {
+    if (!options.folder.empty()) return options.folder;
+    std::string configured = ReadConfigValue("NOREATTS", "DIR");
+    if (!configured.empty()) return configured;
+    std::string program = plat::ProgramPath();
+    std::string built = program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
+    if (plat::FileExists(built)) return built;
+    return "\\tarvel\\noreatts\\";
+}
+
+std::string BaseName(const Options& options) {
+    if (!options.base.empty()) return options.base;
+    std::string configured = ReadConfigValue("NOREATTS", "BASE");
+    return configured.empty() ? "portug" : configured;
+}
+
+void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
+    if (heading != nullptr) std::cout << "== " << heading << '\n';
+    for (const std::string& line : lines)
+        std::cout << (utf8 ? plat::Cp1252ToUtf8(line) : line) << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    std::string folder = DataFolder(options);
+    std::string error;
+    if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error)) {
+        std::fprintf(stderr, "ttsphon: %s (%s)\n", plat::Cp1252ToUtf8(error).c_str(),
+                     folder.c_str());
+        return 1;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string text = options.utf8 ? plat::Utf8ToCp1252(line) : line;
+        if (tts::Trim(text).empty()) continue;  // the engine says nothing for a blank text
+        tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 1.0);
+        if (options.phoOnly) {
+            PrintSection(nullptr, r.lines, options.utf8);
+            continue;
+        }
+        PrintSection("normalised", {r.normalised}, options.utf8);
+        PrintSection("tokens", r.tokens, options.utf8);
+        PrintSection("patterns", r.patterns, options.utf8);
+        PrintSection("phonemes", r.phonemes, options.utf8);
+        PrintSection("mbrola", r.lines, options.utf8);
+    }
+    return 0;
+}
