@@ -3,17 +3,23 @@
 #include "crt/crt.h"
 #include "platform/process.h"
 #include "speech/numbers.h"
+#include "speech/speech.h"
 #include "speech/time_speech.h"
+#include "speech/wave.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
+#include "tradutor/voice_engine.h"
 
 void StartUnits() {
     plat::StartPlatform();
     StartKmCrtUnit();
+    StartKmWavUnit();
     // Each unit adds its start here, in this order: kmwav, kmsapi4, the TTS engine units,
     // kmtolmek, kmsapi, kminter, kmTradut, kmlenum, kmHora, telamiro, kmwin (last).
+    StartKmSapiUnit();
     StartKmInterUnit();
     StartKmTradutUnit();
     StartKmLenumUnit();
     StartKmHoraUnit();
+    StartKmWinUnit();
 }

@@ -21,7 +21,8 @@ struct WaveOutState {
     std::atomic<WindowHandle> notify{0};
     std::atomic<WaveDevice> notifyDevice{0};
     std::atomic<int> outstanding{0};  // blocks written and not yet handed back
-    int refusedOpens = 0;             // opens answered "in use" on request (KELMAR_AUDIO_BUSY)
+    std::string busyRequest;          // the KELMAR_AUDIO_BUSY value last seen
+    int refusedOpens = 0;             // opens answered "in use" since it was set
 };
 
 WaveOutState& State() {
@@ -43,11 +44,16 @@ bool FormatAccepted(const WaveFormat& f) {
     return f.bytesPerSecond == f.blockAlign * f.rate;
 }
 
-// KELMAR_AUDIO_BUSY=N: the first N opens of the process find the device in use, as when another
-// program holds the sound card.
+// KELMAR_AUDIO_BUSY=N: the next N opens find the device in use, as when another program holds
+// the sound card. Counted anew whenever the value changes.
 bool SimulatedBusy(WaveOutState& s) {
     const char* busy = std::getenv("KELMAR_AUDIO_BUSY");
-    if (!busy || !*busy) return false;
+    std::string request = busy ? busy : "";
+    if (request != s.busyRequest) {
+        s.busyRequest = request;
+        s.refusedOpens = 0;
+    }
+    if (request.empty()) return false;
     int limit = std::atoi(busy);
     if (s.refusedOpens >= limit) return false;
     ++s.refusedOpens;

@@ -1,0 +1,109 @@
+// speak: says texts, spells, plays wave files and dials tones with the configured voice, without
+// a window.
+//   speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] [--dtmf DIGITS]
+// The actions run in the order given. Texts on the command line are UTF-8; characters that
+// Windows-1252 lacks are left out.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "crt/crt.h"
+#include "mutagraf/units.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "speech/speech.h"
+#include "speech/startup.h"
+#include "speech/wave.h"
+
+namespace {
+
+enum class ActionKind { File, Text, Spell, Dtmf };
+
+struct Action {
+    ActionKind kind;
+    std::string argument;
+};
+
+struct SpeakOptions {
+    int level = 0;  // 0: the configured level
+    std::vector<Action> actions;
+};
+
+void Usage() {
+    std::cerr << "usage: speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] "
+                 "[--dtmf DIGITS]\n";
+}
+
+bool ParseLevel(const char* text, int& level) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 5) return false;
+    level = static_cast<int>(value);
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            std::cerr << "speak: " << flag << " needs a value\n";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (flag == "--level") {
+            if (!ParseLevel(value, options.level)) {
+                std::cerr << "speak: the level is a number from 1 to 5\n";
+                return false;
+            }
+        } else if (flag == "--file") {
+            options.actions.push_back({ActionKind::File, value});
+        } else if (flag == "--text") {
+            options.actions.push_back({ActionKind::Text, plat::Utf8ToCp1252(value)});
+        } else if (flag == "--spell") {
+            options.actions.push_back({ActionKind::Spell, plat::Utf8ToCp1252(value)});
+        } else if (flag == "--dtmf") {
+            options.actions.push_back({ActionKind::Dtmf, value});
+        } else {
+            std::cerr << "speak: unknown option " << flag << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Perform(const Action& action) {
+    switch (action.kind) {
+        case ActionKind::File:
+            PlayWaveFile(action.argument);
+            break;
+        case ActionKind::Text:
+            SpeakText(action.argument);
+            break;
+        case ActionKind::Spell:
+            SpellText(action.argument);
+            break;
+        case ActionKind::Dtmf:
+            DialDtmf(action.argument);
+            break;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SpeakOptions options;
+    if (!ParseArguments(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    // No window: the headless display, unless a backend is chosen explicitly.
+    if (!std::getenv("KELMAR_BACKEND")) setenv("KELMAR_BACKEND", "headless", 1);
+    StartUnits();
+    StartSpeech(options.level, "");
+    for (const Action& action : options.actions) Perform(action);
+    while (SpeechBusy()) plat::WaitMessage();
+    FinishSpeech();
+    CloseConsole();
+}
