@@ -50,14 +50,15 @@ constexpr std::size_t kPatternLength = 3;
 
 using Lines = std::vector<std::string>;
 
-// The lines of one section: after its heading, up to the next line starting with "[".
+// The lines of one section: after its heading, up to the next heading.
 // False when the heading is missing.
 bool SectionLines(const Lines& file, std::string_view heading, Lines& section) {
     section.clear();
     std::size_t i = 0;
     while (i < file.size() && Trim(file[i]) != heading) ++i;
     if (i == file.size()) return false;
-    for (++i; i < file.size() && (file[i].empty() || file[i][0] != '['); ++i) {
+    // A heading is recognised with blanks around it, so the end of a section is too.
+    for (++i; i < file.size() && Trim(file[i]).rfind('[', 0) != 0; ++i) {
         const std::string& line = file[i];
         if (line.empty() || line[0] == ';' || line[0] == '*') continue;
         section.push_back(line);

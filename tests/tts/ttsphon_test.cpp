@@ -1,0 +1,114 @@
+// The ttsphon program: its sections, its options, and one run on the shipped data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tts_fixture.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProgramRun RunTtsphon(const tts_test::TempFolder& folder, const std::string& args,
+                      const std::string& input) {
+    const char* bin = std::getenv("KELMAR_BIN_DIR");
+    std::string in = folder.Write("stdin.txt", input);
+    std::string command = std::string(bin ? bin : "build/bin") + "/ttsphon " + args + " < " + in +
+                          " > " + folder.path() + "/out.txt 2> " + folder.path() + "/err.txt";
+    ProgramRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(folder.path() + "/out.txt");
+    run.err = ReadAll(folder.path() + "/err.txt");
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class TtsphonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.Write("t.nrl", "(C)=k|\n(A)=a|\n(S)=s|\n(\xCA)=e|\n(V)=v|\n(O)=o|\n");
+        folder_.Write("t.exc", "");
+        folder_.Write("t.abr", "");
+        folder_.Write("t.pro",
+                      "[DURA\xC7\xC3O]\na=90\n[CHAVES]\n[PROS\xD3"
+                      "DIA]\n");
+        folder_.Write("t.dfn", "_-k\nk-a\na-s\ns-a\na-_\n_-_\n");
+        data_ = "--data " + folder_.path() + " --base t";
+    }
+    tts_test::TempFolder folder_;
+    std::string data_;
+};
+
+TEST_F(TtsphonTest, PrintsEverySectionAndPhoOnlyTheMbrolaLines) {
+    ProgramRun all = RunTtsphon(folder_, data_, "casa\n");
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::vector<std::string> lines = Lines(all.out);
+    std::vector<std::string> headings;
+    for (const std::string& line : lines)
+        if (line.rfind("== ", 0) == 0) headings.push_back(line);
+    EXPECT_EQ(headings, (std::vector<std::string>{"== normalised", "== tokens", "== patterns",
+                                                  "== phonemes", "== mbrola"}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "casa");
+
+    ProgramRun pho = RunTtsphon(folder_, data_ + " --pho", "casa\n");
+    ASSERT_EQ(pho.status, 0) << pho.err;
+    std::string mbrola = all.out.substr(all.out.find("== mbrola\n") + 10);
+    EXPECT_EQ(pho.out, mbrola);
+    EXPECT_NE(pho.out.find("\na 130\n"), std::string::npos) << pho.out;  // 90 ms x 1.45, stressed
+}
+
+TEST_F(TtsphonTest, Utf8InAndOut) {
+    ProgramRun run = RunTtsphon(folder_, data_ + " --utf8", tts_test::S(u8"Você\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(tts_test::S(u8"[XX]Você")), std::string::npos) << run.out;
+    ProgramRun bytes = RunTtsphon(folder_, data_, "Voc\xEA\n");
+    EXPECT_NE(bytes.out.find("[XX]Voc\xEA"), std::string::npos);
+}
+
+TEST_F(TtsphonTest, BadDataOrOptionsFail) {
+    ProgramRun missing = RunTtsphon(folder_, "--data " + folder_.path() + " --base none", "casa\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Erro na base de dados"), std::string::npos) << missing.err;
+    EXPECT_EQ(RunTtsphon(folder_, "--bogus", "").status, 2);
+}
+
+TEST(TtsphonShippedData, ReadsASentenceIntoWellFormedLines) {
+    const char* share = std::getenv("KELMAR_SHARE_DIR");
+    std::string folder = std::string(share ? share : "") + "/tts";
+    if (share == nullptr || !std::ifstream(folder + "/portug.nrl"))
+        GTEST_SKIP() << "no shipped data in " << folder;
+    tts_test::TempFolder work;
+    ProgramRun run = RunTtsphon(work, "--pho --utf8 --data " + folder,
+                                tts_test::S(u8"O Sr. Silva comprou 21 casas em 2024, não é?\n"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Comments, empty lines, and "name milliseconds [position pitch]..." lines only.
+    std::regex phonemeLine(R"(^(;.*|)$|^[^ ]+ [0-9]+( [0-9]+ [0-9]+)*$)");
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, phonemeLine)) << line;
+    EXPECT_EQ(lines.back().rfind("_ ", 0), 0u) << "the utterance ends with a pause";
+}
+
+}  // namespace
