@@ -32,6 +32,8 @@ constexpr int kLooksBeforeNextKey = 10000;
 // When other threads post messages (sound devices, voices), an exhausted script ends the
 // process only after this long without any message.
 constexpr unsigned kQuietBeforeEnd = 3000;
+// Otherwise it still gives a thread that is about to post its first message this long.
+constexpr unsigned kMessageOnItsWay = 250;
 
 using CellMap = std::map<std::pair<int, int>, headless::DrawnCell>;  // key: y, x
 
@@ -213,10 +215,9 @@ public:
             }
             return;
         }
-        if ((internal::OtherThreadsPost() || headless::RealTime()) &&
-            internal::WaitForPostedMessage(kQuietBeforeEnd)) {
-            return;
-        }
+        unsigned quiet = (internal::OtherThreadsPost() || headless::RealTime()) ? kQuietBeforeEnd
+                                                                                : kMessageOnItsWay;
+        if (internal::WaitForPostedMessage(quiet)) return;
         Note("key script exhausted");
         ExitProcess(3);
     }

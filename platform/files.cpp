@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -35,14 +36,21 @@ std::string DriveRoot() {
     return root;
 }
 
-// "c:\tarvel\som" becomes ROOT/tarvel/som; backslashes become slashes.
+// "c:\tarvel\som" becomes ROOT/tarvel/som, and so does "\tarvel\som" (the root of the
+// current drive); backslashes become slashes. A path that starts with a slash is a path of this
+// machine and keeps its root.
 std::string MapWindowsForm(const std::string& path) {
     std::string s = path;
+    bool driveRooted = !s.empty() && s[0] == '\\' && (s.size() < 2 || s[1] != '\\');
     for (char& c : s) {
         if (c == '\\') c = '/';
     }
-    if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':') {
-        std::string rest = s.substr(2);
+    s.erase(std::unique(s.begin(), s.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+            s.end());
+    bool driveLetter =
+        s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+    if (driveLetter || driveRooted) {
+        std::string rest = s.substr(driveLetter ? 2 : 0);
         std::size_t skip = rest.find_first_not_of('/');
         rest = skip == std::string::npos ? std::string() : rest.substr(skip);
         std::string root = DriveRoot();

@@ -3,7 +3,9 @@
 // onto this machine:
 //   - backslashes become slashes;
 //   - a drive-letter prefix "X:" is replaced by the drive root, $KELMAR_DRIVE_ROOT if set, else
-//     "/" (so "c:\tarvel" is "/tarvel");
+//     "/" (so "c:\tarvel" is "/tarvel"); a path starting with one backslash ("\kelmar\x.amb",
+//     the root of the current drive) starts at the drive root too, while one starting with "/"
+//     is a path of this machine;
 //   - when the exact path does not exist, each component is matched without regard to case
 //     (the family's data comes from a case-insensitive file system).
 #pragma once
@@ -16,6 +18,7 @@ std::string ResolvePath(const std::string& path);
 
 // fopen of the resolved path. Mode as for fopen ("rb", "wb", "r", "w").
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// True for an existing entry that is not a folder.
 bool FileExists(const std::string& path);
 // Size in bytes, or -1 when the file cannot be examined.
 long long FileSize(const std::string& path);
