@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace plat {
 namespace {
@@ -141,6 +142,10 @@ void DestroyCaret() {
     c.window = 0;
     c.shown = false;
     ReportCaret();
+}
+
+void internal::ForgetCaretOf(WindowHandle window) {
+    if (State().caret.window == window) DestroyCaret();
 }
 
 // ---- metrics, clipboard, sounds, message box -------------------------------------------------

@@ -6,6 +6,11 @@
 //   clipboard TEXT  puts the text on the clipboard
 //   wait MS         that much time passes before the next event
 // Blank lines and lines starting with "#" are ignored. Text is converted to Windows-1252.
+//
+// The steps reach the program one at a time, as from a typist who presses the next key when the
+// program waits for one (WaitMessage): each key is handled in full, with its echo and tones,
+// before the next comes. A step after `wait MS` comes as soon as that much time has passed, even
+// while the program is busy, which is how a script presses a key in the middle of speech.
 #pragma once
 #include <cstdint>
 #include <string>

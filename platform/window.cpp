@@ -206,6 +206,7 @@ void DestroyWindow(WindowHandle window) {
     WindowState& s = State();
     if (s.focus == window) MoveFocus(0);
     Send(window, kMsgDestroy, 0, 0);
+    internal::ForgetCaretOf(window);
     internal::CurrentBackend().HideWindow(window);
     Forget(window);
     if (s.focus == 0 && s.active != 0) MoveFocus(s.active);

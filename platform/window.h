@@ -23,7 +23,7 @@ struct Colour {
 };
 
 struct MinMaxInfo {
-    int maxWidth = 0, maxHeight = 0;          // size when maximised
+    int maxWidth = 0, maxHeight = 0;  // size when maximised
     int minTrackWidth = 0, minTrackHeight = 0;
     int maxTrackWidth = 0, maxTrackHeight = 0;
 };
@@ -57,8 +57,9 @@ bool IsWindow(WindowHandle window);
 void InvalidateRect(WindowHandle window, const Rect* area, bool erase);
 // Sends kMsgPaint at once when part of the window is marked.
 void UpdateWindow(WindowHandle window);
-// Inside the kMsgPaint handler: the area to paint; the mark is cleared by EndPaint. With erase
-// requested the area is first filled with the class background.
+// Inside the kMsgPaint handler: the area to paint. The mark is cleared here, so that what the
+// handler itself marks asks for another paint. With erase requested the area is first filled
+// with the class background.
 Rect BeginPaint(WindowHandle window);
 void EndPaint(WindowHandle window);
 

@@ -14,4 +14,7 @@ bool FindPaintRequest(WindowHandle filter, WindowHandle& window);
 // cleared anyway, so that a procedure that ignores paint requests cannot make the queue spin.
 LResult SendPaint(WindowHandle window, WindowProc proc, WParam wparam, LParam lparam);
 
+// The window is being destroyed: its caret goes with it.
+void ForgetCaretOf(WindowHandle window);
+
 }  // namespace plat::internal

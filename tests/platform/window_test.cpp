@@ -269,6 +269,15 @@ TEST_F(WindowTest, CaretFollowsCreateMoveShowDestroy) {
     EXPECT_EQ(plat::headless::Caret().window, 0);
 }
 
+TEST_F(WindowTest, CaretGoesWithItsWindow) {
+    plat::WindowHandle other = plat::CreateWindow("PlatformTest", "", 100, 100, false);
+    plat::CreateCaret(other, 8, 2);
+    plat::ShowCaret(other);
+    plat::DestroyWindow(other);
+    EXPECT_EQ(plat::headless::Caret().window, 0);
+    EXPECT_FALSE(plat::headless::Caret().visible);
+}
+
 TEST(MetricsTest, FixedHeadlessScreen) {
     EXPECT_EQ(plat::SystemMetric(plat::Metric::FrameWidth), 4);
     EXPECT_EQ(plat::SystemMetric(plat::Metric::FrameHeight), 4);
