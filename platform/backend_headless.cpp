@@ -18,6 +18,7 @@
 #include "platform/headless_time.h"
 #include "platform/input.h"
 #include "platform/key_script.h"
+#include "platform/waveout_trace.h"
 
 namespace plat {
 namespace {
@@ -317,12 +318,14 @@ public:
         toneImage_.assign(image, image + size);
         tonePlaying_ = true;
         LogSound("tone " + std::to_string(size));
+        TraceWaveLine("tone " + std::to_string(size));
         return true;
     }
     void StopSound() override {
         if (!tonePlaying_) return;
         tonePlaying_ = false;
         LogSound("tone stop");
+        TraceWaveLine("tone stop");
     }
     void ShowMessage(const std::string& text) override { Note("message: " + Cp1252ToUtf8(text)); }
 

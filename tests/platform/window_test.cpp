@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/headless.h"
+#include "temp_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -297,6 +299,18 @@ TEST(ClipboardTest, KeepsBytesAsGiven) {
     ASSERT_TRUE(plat::GetClipboardText(back, has));
     EXPECT_TRUE(has);
     EXPECT_EQ(back, text);
+}
+
+// The looped tones also go to the audio log, among the sound device's lines.
+TEST(SoundTest, TonesAreWrittenToTheAudioLog) {
+    TempFolder folder;
+    std::string log = (folder.path() / "audio.log").string();
+    ::setenv("KELMAR_AUDIO_LOG", log.c_str(), 1);
+    const std::uint8_t image[] = {'R', 'I', 'F', 'F', 0, 0};
+    plat::PlayMemorySoundLooped(image, sizeof image);
+    plat::StopMemorySound();
+    ::unsetenv("KELMAR_AUDIO_LOG");
+    EXPECT_EQ(ReadWholeFile(log), "tone 6\ntone stop\n");
 }
 
 TEST(SoundTest, BeepAndLoopedToneAreRecorded) {
