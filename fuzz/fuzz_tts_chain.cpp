@@ -1,0 +1,27 @@
+// Arbitrary bytes as an utterance through the whole front end, from the normalisation to the
+// MBROLA lines, over a small complete data set.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tts/frontend.h"
+#include "tts_fuzz_files.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tts::FrontEndFiles files{tts_fuzz::WriteFile("fuzz_tts_nrl", tts_fuzz::kRules),
+                             tts_fuzz::WriteFile("fuzz_tts_exc", tts_fuzz::kExceptions),
+                             tts_fuzz::WriteFile("fuzz_tts_abr", tts_fuzz::kAbbreviations),
+                             tts_fuzz::WriteFile("fuzz_tts_pro", tts_fuzz::kProsody),
+                             tts_fuzz::WriteFile("fuzz_tts_dfn", tts_fuzz::kDiphones)};
+    std::string error;
+    if (!tts::LoadFrontEnd(files, error)) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 4096) return 0;  // an utterance, not a book
+    std::string text(reinterpret_cast<const char*>(data), size);
+    tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 0.8);
+    if (r.phonemes.empty() || r.phonemes.back() != "__") std::abort();
+    return 0;
+}
