@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/files.h"
 #include "tts_fixture.h"
 
 namespace {
@@ -23,11 +24,19 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+// A folder of the build: the variable the test runner sets, else the same folder found from
+// this test's own place (build/tests/..).
+std::string BuildFolder(const char* variable, const std::string& below) {
+    if (const char* set = std::getenv(variable); set != nullptr && *set != '\0') return set;
+    std::string self = plat::ProgramPath();
+    std::string tests = self.substr(0, self.find_last_of('/'));
+    return tests.substr(0, tests.find_last_of('/')) + "/" + below;
+}
+
 ProgramRun RunTtsphon(const tts_test::TempFolder& folder, const std::string& args,
                       const std::string& input) {
-    const char* bin = std::getenv("KELMAR_BIN_DIR");
     std::string in = folder.Write("stdin.txt", input);
-    std::string command = std::string(bin ? bin : "build/bin") + "/ttsphon " + args + " < " + in +
+    std::string command = BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + args + " < " + in +
                           " > " + folder.path() + "/out.txt 2> " + folder.path() + "/err.txt";
     ProgramRun run;
     int raw = std::system(command.c_str());
@@ -95,10 +104,8 @@ TEST_F(TtsphonTest, BadDataOrOptionsFail) {
 }
 
 TEST(TtsphonShippedData, ReadsASentenceIntoWellFormedLines) {
-    const char* share = std::getenv("KELMAR_SHARE_DIR");
-    std::string folder = std::string(share ? share : "") + "/tts";
-    if (share == nullptr || !std::ifstream(folder + "/portug.nrl"))
-        GTEST_SKIP() << "no shipped data in " << folder;
+    std::string folder = BuildFolder("KELMAR_SHARE_DIR", "share/kelmar") + "/tts";
+    if (!std::ifstream(folder + "/portug.nrl")) GTEST_SKIP() << "no shipped data in " << folder;
     tts_test::TempFolder work;
     ProgramRun run = RunTtsphon(work, "--pho --utf8 --data " + folder,
                                 tts_test::S(u8"O Sr. Silva comprou 21 casas em 2024, não é?\n"));
