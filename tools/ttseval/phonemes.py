@@ -1,0 +1,197 @@
+"""Brings espeak-ng's pt-br transcriptions and ours onto one phoneme alphabet.
+
+The common alphabet is ours (see data/tts/README.md), with these choices made on both sides:
+- s2 (word-final s) is s; L is l followed by y (espeak-ng writes lh and li+vowel alike);
+- a nasal vowel right before m, n or J is oral (the nasality is predictable from the stress);
+- a glide between a consonant and a vowel is the vowel (s y a = s i a: both readings occur);
+- on espeak-ng's side, its reduced vowels are our full ones, its coda l is w, its nasal coda
+  N makes the vowel before it nasal, and its "ẽj" before a consonant is en.
+Each side gives (phonemes, stressed vowel counted from the end of the word, or None).
+"""
+
+VOWELS = {"a", "e", "e2", "i", "o", "o2", "u", "an", "en", "in", "on", "un"}
+GLIDES = {"y", "w"}
+NASAL_OF = {"a": "an", "e": "en", "i": "in", "o": "on", "u": "un", "e2": "en", "o2": "on"}
+ORAL_OF = {v: k for k, v in NASAL_OF.items() if len(k) == 1}
+
+# espeak-ng's pt phoneme names, the longer ones first so that they win.
+ESPEAK_MULTI = ["&U~", "@-", "&~", "a~", "e~", "i~", "o~", "u~", "n^", "i;", "I;", "s#", "tS",
+                "dZ", "a#"]
+ESPEAK_MAP = {"&": "a", "a#": "a", "&~": "an", "a~": "an", "e~": "en", "i~": "in", "o~": "on",
+              "u~": "un", "E": "e2", "O": "o2", "i;": "i", "I;": "I", "s#": "s",
+              "n^": "J", "*": "r", "R": "r", "x": "R", "r": "r2", "j": "y", "h": "R"}
+
+
+class Tok:
+    __slots__ = ("sym", "mark")
+
+    def __init__(self, sym, mark=False):
+        self.sym = sym
+        self.mark = mark
+
+
+def is_vowel(t):
+    return t.sym in VOWELS
+
+
+def is_consonant(t):
+    return t.sym not in VOWELS and t.sym not in GLIDES
+
+
+def drop(toks, i):
+    """Removes token i; its stress mark passes to the token after it."""
+    if toks[i].mark and i + 1 < len(toks):
+        toks[i + 1].mark = True
+    del toks[i]
+
+
+def split_espeak(text):
+    toks = []
+    mark = False
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "'":
+            mark = True
+            i += 1
+            continue
+        if c in ", :-_":
+            i += 1
+            continue
+        sym = next((m for m in ESPEAK_MULTI if text.startswith(m, i)), c)
+        i += len(sym)
+        toks.append(Tok(sym, mark))
+        mark = False
+    return toks
+
+
+def espeak_glides(toks):
+    """espeak-ng's I and U are glides after a vowel, except after an unstressed i or u."""
+    pending = False
+    stressed = []
+    for t in toks:
+        pending = pending or t.mark
+        stressed.append(pending and (is_vowel(t) or t.sym in ("I", "U")))
+        if is_vowel(t) or t.sym in ("I", "U"):
+            pending = False
+    for i, t in enumerate(toks):
+        if t.sym not in ("I", "U", "y"):
+            continue
+        if t.sym == "y":  # espeak-ng's final reduced i, or the glide of mãe
+            t.sym = "y" if i > 0 and is_vowel(toks[i - 1]) else "i"
+            continue
+        prev = toks[i - 1] if i > 0 else None
+        glide = prev is not None and is_vowel(prev) and not (
+            prev.sym in ("i", "u") and not stressed[i - 1] and not t.mark)
+        if glide:
+            t.sym = "y" if t.sym == "I" else "w"
+        else:
+            t.sym = "i" if t.sym == "I" else "u"
+
+
+def espeak_nasal_codas(toks):
+    i = 0
+    while i < len(toks):
+        t = toks[i]
+        at_end = i + 1 == len(toks) or (i + 2 == len(toks) and toks[i + 1].sym == "s")
+        before_consonant = i + 1 < len(toks) and is_consonant(toks[i + 1])
+        nasal_coda = t.sym == "N" or (t.sym in ("m", "n") and before_consonant)
+        if nasal_coda and i > 0:
+            j = i - 1
+            if toks[j].sym == "y" and j > 0 and toks[j - 1].sym == "e":
+                j -= 1  # espeak-ng's ẽj: a diphthong at the end, a plain en before a consonant
+                if not (at_end and t.sym == "N"):
+                    drop(toks, j + 1)
+                    i -= 1
+            if toks[j].sym in NASAL_OF:
+                toks[j].sym = NASAL_OF[toks[j].sym]
+                drop(toks, i)
+                continue
+            if toks[j].sym in VOWELS:
+                drop(toks, i)
+                continue
+        if t.sym == "N":
+            t.sym = "n"
+        i += 1
+
+
+def from_espeak_tokens(text, word):
+    toks = split_espeak(text)
+    if word.endswith(("o", "os")):  # espeak-ng writes -io and -il alike: the spelling tells
+        last_u = [i for i, t in enumerate(toks) if t.sym == "U"]
+        if last_u and all(t.sym in ("s",) for t in toks[last_u[-1] + 1:]):
+            toks[last_u[-1]].sym = "u"
+    out = []
+    for i, t in enumerate(toks):
+        if t.sym == "&U~":
+            out += [Tok("an", t.mark), Tok("w")]
+        elif t.sym == "*" and i + 1 < len(toks) and toks[i + 1].sym == "@-":
+            out.append(Tok("r2", t.mark))
+        elif t.sym == "@-":
+            if t.mark and i + 1 < len(toks):
+                toks[i + 1].mark = True
+        else:
+            out.append(Tok(ESPEAK_MAP.get(t.sym, t.sym), t.mark))
+    espeak_glides(out)
+    espeak_nasal_codas(out)
+    for i, t in enumerate(out):
+        if t.sym == "l" and (i + 1 == len(out) or is_consonant(out[i + 1])):
+            t.sym = "w"
+    return out
+
+
+def from_ours_tokens(lines):
+    toks = []
+    mark = False
+    for line in lines:
+        line = line.replace("\u00a8", "")
+        if line.startswith(">"):
+            mark = True
+            line = line[1:].replace("\u00a8", "")
+        if not line or line.startswith("_"):
+            continue
+        toks.append(Tok(line, mark))
+        mark = False
+    return toks
+
+
+def common(toks):
+    """The choices that both sides share, then the stressed vowel from the end."""
+    out = []
+    for t in toks:
+        if t.sym == "s2":
+            out.append(Tok("s", t.mark))
+        elif t.sym == "L":
+            out += [Tok("l", t.mark), Tok("y")]
+        else:
+            out.append(t)
+    for i, t in enumerate(out):
+        nxt = out[i + 1] if i + 1 < len(out) else None
+        if t.sym in ORAL_OF and nxt is not None and nxt.sym in ("m", "n", "J"):
+            t.sym = ORAL_OF[t.sym]
+    for i, t in enumerate(out):
+        if t.sym in GLIDES and 0 < i < len(out) - 1 and is_consonant(out[i - 1]) and \
+                is_vowel(out[i + 1]):
+            t.sym = "i" if t.sym == "y" else "u"
+    vowels = [i for i, t in enumerate(out) if is_vowel(t)]
+    stressed = None
+    marked = [i for i, t in enumerate(out) if t.mark]
+    if marked:
+        first = marked[0]
+        if out[first].sym in GLIDES and first > 0 and is_vowel(out[first - 1]):
+            first -= 1  # a stressed glide: the vowel before it is the nucleus of its syllable
+        after = [v for v in vowels if v >= first]
+        if after:
+            stressed = len(vowels) - vowels.index(after[0])
+    return [t.sym for t in out], stressed
+
+
+def from_espeak(text, word):
+    return common(from_espeak_tokens(text, word))
+
+
+def from_ours(lines):
+    syms, stressed = common(from_ours_tokens(lines))
+    if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
+        stressed = 1  # short words carry no mark; their one vowel is the stressed one
+    return syms, stressed
