@@ -66,27 +66,14 @@ def split_espeak(text):
 
 
 def espeak_glides(toks):
-    """espeak-ng's I and U are glides after a vowel, except after an unstressed i or u."""
-    pending = False
-    stressed = []
-    for t in toks:
-        pending = pending or t.mark
-        stressed.append(pending and (is_vowel(t) or t.sym in ("I", "U")))
-        if is_vowel(t) or t.sym in ("I", "U"):
-            pending = False
+    """espeak-ng's I and U (and y, its final reduced i) are glides after a vowel."""
     for i, t in enumerate(toks):
-        if t.sym not in ("I", "U", "y"):
-            continue
-        if t.sym == "y":  # espeak-ng's final reduced i, or the glide of mãe
-            t.sym = "y" if i > 0 and is_vowel(toks[i - 1]) else "i"
-            continue
-        prev = toks[i - 1] if i > 0 else None
-        glide = prev is not None and is_vowel(prev) and not (
-            prev.sym in ("i", "u") and not stressed[i - 1] and not t.mark)
-        if glide:
-            t.sym = "y" if t.sym == "I" else "w"
-        else:
-            t.sym = "i" if t.sym == "I" else "u"
+        if t.sym in ("I", "U", "y"):
+            glide = i > 0 and is_vowel(toks[i - 1])
+            if t.sym == "U":
+                t.sym = "w" if glide else "u"
+            else:
+                t.sym = "y" if glide else "i"
 
 
 def espeak_nasal_codas(toks):
