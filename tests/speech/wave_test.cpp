@@ -14,6 +14,10 @@ struct BlockCase {
     std::vector<std::string> blocks;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.dataBytes << " bytes";
+}
+
 class WaveFileBlocksTest : public SpeechTest, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(WaveFileBlocksTest, DataChunkIsPlayedInTheseBlocks) {
@@ -43,6 +47,10 @@ struct PaddingCase {
     std::uint8_t pad;
     bool lastSampleMid;
 };
+
+void PrintTo(const PaddingCase& c, std::ostream* out) {
+    *out << c.bits << "-bit";
+}
 
 class ShortBlockTest : public SpeechTest, public ::testing::WithParamInterface<PaddingCase> {};
 
@@ -122,6 +130,10 @@ struct CutCase {
     std::string open;
     bool shortened;
 };
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.open;
+}
 
 class CutPlaybackTest : public SpeechTest, public ::testing::WithParamInterface<CutCase> {};
 

@@ -1,0 +1,15 @@
+// The runner of every test binary. The folders the tests look in are fixed at build time
+// and put in the environment here, so a test finds the built programs and data whether
+// ctest, a debugger or a person at a shell starts it. A value already set wins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    setenv("KELMAR_BACKEND", "headless", 0);
+    setenv("KELMAR_SOURCE_DIR", KELMAR_TEST_SOURCE_DIR, 0);
+    setenv("KELMAR_BIN_DIR", KELMAR_TEST_BIN_DIR, 0);
+    setenv("KELMAR_SHARE_DIR", KELMAR_TEST_SHARE_DIR, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
