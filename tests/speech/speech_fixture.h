@@ -29,7 +29,7 @@ inline void PutId(std::vector<std::uint8_t>& out, const char* id) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(id[i]));
 }
 
-struct WaveSpec {
+struct WaveLayout {
     int rate = 11025, bits = 8, channels = 1;
     std::uint32_t formatSize = 16;
     std::vector<std::pair<std::string, std::uint32_t>> chunksBefore;  // id and size, zero-filled
@@ -37,24 +37,24 @@ struct WaveSpec {
 
 // A RIFF/WAVE image whose data chunk holds `data`.
 inline std::vector<std::uint8_t> WaveImage(const std::vector<std::uint8_t>& data,
-                                           const WaveSpec& spec = {}) {
+                                           const WaveLayout& layout = {}) {
     std::vector<std::uint8_t> out;
     PutId(out, "RIFF");
     PutLe(out, 0, 4);
     PutId(out, "WAVE");
     PutId(out, "fmt ");
-    PutLe(out, spec.formatSize, 4);
-    std::uint32_t align = static_cast<std::uint32_t>(spec.channels * (spec.bits / 8));
+    PutLe(out, layout.formatSize, 4);
+    std::uint32_t align = static_cast<std::uint32_t>(layout.channels * (layout.bits / 8));
     std::vector<std::uint8_t> body;
     PutLe(body, 1, 2);
-    PutLe(body, static_cast<std::uint32_t>(spec.channels), 2);
-    PutLe(body, static_cast<std::uint32_t>(spec.rate), 4);
-    PutLe(body, align * static_cast<std::uint32_t>(spec.rate), 4);
+    PutLe(body, static_cast<std::uint32_t>(layout.channels), 2);
+    PutLe(body, static_cast<std::uint32_t>(layout.rate), 4);
+    PutLe(body, align * static_cast<std::uint32_t>(layout.rate), 4);
     PutLe(body, align, 2);
-    PutLe(body, static_cast<std::uint32_t>(spec.bits), 2);
-    body.resize(spec.formatSize, 0);
+    PutLe(body, static_cast<std::uint32_t>(layout.bits), 2);
+    body.resize(layout.formatSize, 0);
     for (std::uint8_t b : body) out.push_back(b);
-    for (const auto& [id, size] : spec.chunksBefore) {
+    for (const auto& [id, size] : layout.chunksBefore) {
         PutId(out, id.c_str());
         PutLe(out, size, 4);
         out.resize(out.size() + size, 0);
@@ -148,9 +148,9 @@ protected:
     }
 
     static fs::path WaveFile(const std::string& name, const std::vector<std::uint8_t>& data,
-                             const WaveSpec& spec = {}) {
+                             const WaveLayout& layout = {}) {
         fs::path path = TestFolder() / "waves" / name;
-        WriteBytes(path, WaveImage(data, spec));
+        WriteBytes(path, WaveImage(data, layout));
         return path;
     }
 

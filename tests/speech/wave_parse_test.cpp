@@ -35,13 +35,13 @@ std::vector<ImageCase> ImageCases() {
     std::vector<std::uint8_t> noFmt = plain;
     noFmt[12] = 'X';
     cases.push_back({"no fmt", noFmt, false, 0, 0});
-    WaveSpec shortBody;
+    WaveLayout shortBody;
     shortBody.formatSize = 14;
     cases.push_back({"format body too short", WaveImage(Samples(10), shortBody), false, 0, 0});
     std::vector<std::uint8_t> hugeFormat = plain;
     PutAt(hugeFormat, 16, 0xFFFFFFF0u);
     cases.push_back({"format body past the end", hugeFormat, false, 0, 0});
-    WaveSpec odd;
+    WaveLayout odd;
     odd.chunksBefore = {{"LIST", 3}, {"fact", 4}};
     cases.push_back(
         {"odd chunk, no pad byte", WaveImage(Samples(10), odd), true, 44 + 11 + 12, 10});

@@ -58,9 +58,9 @@ TEST_P(ShortBlockTest, IsPaddedWithSilenceToTheLeastLength) {
     fs::path capture = log_.string() + ".wav";
     fs::remove(capture);
     ::setenv("KELMAR_AUDIO_CAPTURE", capture.c_str(), 1);
-    WaveSpec spec;
-    spec.bits = GetParam().bits;
-    EXPECT_EQ(PlayWaveFile(WaveFile("short.wav", Samples(100, 200), spec).string()), 0);
+    WaveLayout layout;
+    layout.bits = GetParam().bits;
+    EXPECT_EQ(PlayWaveFile(WaveFile("short.wav", Samples(100, 200), layout).string()), 0);
     std::vector<std::uint8_t> wav = ReadBytes(capture);
     ASSERT_EQ(wav.size(), 44u + 256u);
     EXPECT_EQ(wav[34], GetParam().bits);
@@ -92,7 +92,7 @@ TEST_F(WaveOutputTest, FilesThatCannotBePlayedGiveMinusOne) {
     image = WaveImage(Samples(10));
     image[0] = 'X';
     WriteBytes(notRiff, image);
-    WaveSpec shortFormat;
+    WaveLayout shortFormat;
     shortFormat.formatSize = 14;
     for (const fs::path& file : {TestFolder() / "waves" / "missing.wav", truncated, notRiff,
                                  WaveFile("shortfmt.wav", Samples(10), shortFormat)}) {
@@ -102,10 +102,10 @@ TEST_F(WaveOutputTest, FilesThatCannotBePlayedGiveMinusOne) {
 }
 
 TEST_F(WaveOutputTest, OddAndOversizedChunksBeforeTheDataAreSkipped) {
-    WaveSpec spec;
-    spec.formatSize = 70001;  // larger than the file buffer
-    spec.chunksBefore = {{"LIST", 3}, {"junk", 100000}, {"fact", 4}};
-    EXPECT_EQ(PlayWaveFile(WaveFile("chunks.wav", Samples(700), spec).string()), 0);
+    WaveLayout layout;
+    layout.formatSize = 70001;  // larger than the file buffer
+    layout.chunksBefore = {{"LIST", 3}, {"junk", 100000}, {"fact", 4}};
+    EXPECT_EQ(PlayWaveFile(WaveFile("chunks.wav", Samples(700), layout).string()), 0);
     EXPECT_EQ(Blocks(), std::vector<std::string>{"block 700"});
 }
 
@@ -153,11 +153,11 @@ std::vector<std::uint8_t> PulseTrain(std::size_t bytes, int bits) {
 TEST_P(CutPlaybackTest, ShortensOnlyMonoSpeech) {
     const CutCase& c = GetParam();
     WaveOutputSwitches().CutPlayback = true;
-    WaveSpec spec;
-    spec.rate = c.rate;
-    spec.bits = c.bits;
-    spec.channels = c.channels;
-    EXPECT_EQ(PlayWaveFile(WaveFile("cut.wav", PulseTrain(c.bytes, c.bits), spec).string()), 0);
+    WaveLayout layout;
+    layout.rate = c.rate;
+    layout.bits = c.bits;
+    layout.channels = c.channels;
+    EXPECT_EQ(PlayWaveFile(WaveFile("cut.wav", PulseTrain(c.bytes, c.bits), layout).string()), 0);
     EXPECT_EQ(LinesStarting(Log(), {"open"}), std::vector<std::string>{c.open});
     std::vector<std::string> blocks = Blocks();
     ASSERT_EQ(blocks.size(), 1u);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CutPlaybackTest,
 TEST_F(WaveOutputTest, SameFormatKeepsTheDeviceOpenAndANewFormatReopensIt) {
     std::vector<std::uint8_t> a = WaveImage(Samples(300));
     std::vector<std::uint8_t> b = WaveImage(Samples(400));
-    WaveSpec other;
+    WaveLayout other;
     other.rate = 22050;
     std::vector<std::uint8_t> c = WaveImage(Samples(500), other);
     PlayWaveBuffer(a.data(), a.size());

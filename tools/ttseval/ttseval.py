@@ -8,7 +8,9 @@ is the one the data may be tuned on, the "test" half is only ever measured.
 
     python3 tools/ttseval/ttseval.py                 # figures for both halves
     python3 tools/ttseval/ttseval.py --errors 40     # and the worst words of the tune half
+    python3 tools/ttseval/ttseval.py --sample 0      # every word of the list (slow at first)
 
+It builds ttsphon and the data first (cmake --build build --target tts_data).
 espeak-ng's transcriptions are cached in build/ttseval/espeak-pt-br.tsv, so reruns only run
 our own program.
 """
@@ -218,6 +220,11 @@ def main():
     ap.add_argument("--words", default=WORD_LIST, help="word list")
     args = ap.parse_args()
 
+    if not os.path.exists(os.path.join(args.build, "CMakeCache.txt")):
+        sys.exit(f"no build in {args.build}: run cmake -S . -B build -G Ninja first")
+    # ttsphon and the data as the build installs them, brought up to date.
+    subprocess.run(["cmake", "--build", args.build, "--target", "tts_data"], check=True,
+                   stdout=subprocess.DEVNULL)
     ttsphon = os.path.join(args.build, "bin", "ttsphon")
     data_dir = args.data or os.path.join(args.build, "share", "kelmar", "tts")
     halves = split_words(load_words(args.words), args.sample)
