@@ -49,8 +49,12 @@ inline LParam PointParam(int x, int y) {
     return static_cast<LParam>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
                                static_cast<std::uint32_t>(x & 0xFFFF));
 }
-inline int PointX(LParam l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-inline int PointY(LParam l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
+inline int PointX(LParam l) {
+    return static_cast<std::int16_t>(l & 0xFFFF);
+}
+inline int PointY(LParam l) {
+    return static_cast<std::int16_t>((l >> 16) & 0xFFFF);
+}
 
 // Safe from any thread. Returns false when the queue is gone (process ending).
 bool PostMessage(WindowHandle window, std::uint32_t id, WParam wparam, LParam lparam);
