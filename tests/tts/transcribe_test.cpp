@@ -293,39 +293,19 @@ TEST(TranscribeTokens, HeadersPausesStressAndLiaison) {
         "(U)=u|\n(L)=l|\n");
     ASSERT_TRUE(tts::LoadExceptions(Folder().Write("none.exc", "")));
     TextLines patterns = {"555|", "567|casa", "555|,", "555|mar", "555|azul", "555|com", "555|."};
+    // clang-format off
+    // One token a group: the pause of the phrase start, "casa", the comma, "mar" (its r2
+    // joined to the vowel of "azul"), "azul", "com" (a function word, no stress), the point.
     TextLines expected = {
-        ";555|",
-        "__",
-        "",
-        ";567|casa",
-        "k",
-        ">a",
-        "s",
-        "a",
-        "",
-        ";555|,",
-        "_,",
-        ";555|mar",
-        "m",
-        ">a",
-        "r",
-        "",  // r2 joined to the vowel of
-             // azul
-        ";555|azul",
-        "a",
-        "z",
-        ">u",
-        "l",
-        "",
-        ";555|com",
-        "k",
-        "o",
-        "m",
-        "",  // a function word has no stress
-        ";555|.",
-        "_.",
-        "__",
+        ";555|", "__", "",
+        ";567|casa", "k", ">a", "s", "a", "",
+        ";555|,", "_,",
+        ";555|mar", "m", ">a", "r", "",
+        ";555|azul", "a", "z", ">u", "l", "",
+        ";555|com", "k", "o", "m", "",
+        ";555|.", "_.", "__",
     };
+    // clang-format on
     EXPECT_EQ(tts::TranscribeTokens(patterns), expected);
 }
 
