@@ -23,11 +23,12 @@ ESPEAK_MAP = {"&": "a", "a#": "a", "&~": "an", "a~": "an", "e~": "en", "i~": "in
 
 
 class Tok:
-    __slots__ = ("sym", "mark")
+    __slots__ = ("sym", "mark", "raw")
 
-    def __init__(self, sym, mark=False):
+    def __init__(self, sym, mark=False, raw=None):
         self.sym = sym
         self.mark = mark
+        self.raw = raw if raw is not None else sym  # espeak-ng's own name, before mapping
 
 
 def is_vowel(t):
@@ -66,14 +67,20 @@ def split_espeak(text):
 
 
 def espeak_glides(toks):
-    """espeak-ng's I and U (and y, its final reduced i) are glides after a vowel."""
+    """espeak-ng's I and U are glides after a vowel, except after its "i;", the full i that
+    stands before a vowel of another syllable (míope, período). Its y, the reduced final i,
+    is a glide only after a nasal vowel (mãe); after an oral one it is a syllable of its own
+    (continue, abotoes), as in our reading."""
     for i, t in enumerate(toks):
-        if t.sym in ("I", "U", "y"):
-            glide = i > 0 and is_vowel(toks[i - 1])
+        prev = toks[i - 1] if i > 0 else None
+        if t.sym in ("I", "U"):
+            glide = prev is not None and is_vowel(prev) and prev.raw != "i;"
             if t.sym == "U":
                 t.sym = "w" if glide else "u"
             else:
                 t.sym = "y" if glide else "i"
+        elif t.sym == "Y":
+            t.sym = "y" if prev is not None and prev.sym in NASAL_OF.values() else "i"
 
 
 def espeak_nasal_codas(toks):
@@ -104,7 +111,9 @@ def espeak_nasal_codas(toks):
 
 def from_espeak_tokens(text, word):
     toks = split_espeak(text)
-    if word.endswith(("o", "os")):  # espeak-ng writes -io and -il alike: the spelling tells
+    # espeak-ng writes -io and -il alike, and the -o of -eo like the u of -eu: the spelling
+    # tells. An -ao (ao, caos) is the diphthong that it writes.
+    if word.endswith(("o", "os")) and not word.endswith(("ao", "aos")):
         last_u = [i for i, t in enumerate(toks) if t.sym == "U"]
         if last_u and all(t.sym in ("s",) for t in toks[last_u[-1] + 1:]):
             toks[last_u[-1]].sym = "u"
@@ -117,8 +126,10 @@ def from_espeak_tokens(text, word):
         elif t.sym == "@-":
             if t.mark and i + 1 < len(toks):
                 toks[i + 1].mark = True
+        elif t.sym == "y":
+            out.append(Tok("Y", t.mark, t.sym))  # settled by espeak_glides
         else:
-            out.append(Tok(ESPEAK_MAP.get(t.sym, t.sym), t.mark))
+            out.append(Tok(ESPEAK_MAP.get(t.sym, t.sym), t.mark, t.sym))
     espeak_glides(out)
     espeak_nasal_codas(out)
     for i, t in enumerate(out):
