@@ -30,6 +30,7 @@ bool IsGQ(unsigned char c) {
 // States of the scan from the end of the word towards its start.
 enum class Scan {
     Start,
+    FinalS,
     FinalAEO,
     SeekPenult,
     PenultIU,
@@ -57,8 +58,13 @@ Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
             if (c == 'i') return Take(result, p, Scan::FinalI);
             if (c == 'u') return Take(result, p, Scan::FinalU);
             if (c == 'm') return Scan::FinalM;
-            if (c == 's') return Scan::Start;
+            if (c == 's') return Scan::FinalS;
             return Scan::FinalConsonant;
+        case Scan::FinalS:
+            // The plural of an -em word is written -ens: homens, viagens are stressed as
+            // homem, viagem. Any other letter is read as at the end.
+            if (c == 'n') return Scan::FinalM;
+            return Step(Scan::Start, c, p, result);
         case Scan::FinalAEO:
             if (c == 'u') return Scan::UAfterFinal;
             if (IsPlainVowel(c)) return Take(result, p, Scan::Stop);
@@ -82,7 +88,9 @@ Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
             if (IsAEO(c) || c == 'i') result = p;
             return Scan::Stop;
         case Scan::FinalI:
-            if (IsAEO(c)) return Take(result, p, Scan::FinalI);
+            // The vowel of a final ai, ei, oi is stressed whatever stands before it
+            // (nomeai, baseei, continuei, Paraguai).
+            if (IsAEO(c)) return Take(result, p, Scan::Stop);
             if (c == 'u') return Scan::FinalUI;
             return Scan::Stop;
         case Scan::FinalConsonant:
@@ -96,6 +104,15 @@ Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
             break;
     }
     return Scan::Stop;
+}
+
+// An i or u before m or n that closes its syllable (ainda, rainha, Coimbra, transeunte) is a
+// vowel of its own, not the glide of a diphthong, and it keeps the stress.
+bool BeforeNasalCoda(const std::string& word, std::size_t p) {
+    if (p + 2 > word.size()) return false;
+    unsigned char nasal = static_cast<unsigned char>(word[p]);
+    unsigned char after = static_cast<unsigned char>(word[p + 1]);
+    return (nasal == 'm' || nasal == 'n') && !IsPlainVowel(after) && !IsAccentedVowel(after);
 }
 
 }  // namespace
@@ -117,8 +134,10 @@ std::size_t FindStressPosition(std::string_view word) {
     if (!anyVowel) return 0;
     std::size_t result = 0;
     Scan state = Scan::Start;
-    for (std::size_t p = lower.size(); p >= 1 && state != Scan::Stop; --p)
+    for (std::size_t p = lower.size(); p >= 1 && state != Scan::Stop; --p) {
+        if (state == Scan::PenultIU && BeforeNasalCoda(lower, result)) break;
         state = Step(state, static_cast<unsigned char>(lower[p - 1]), p, result);
+    }
     return result;
 }
 

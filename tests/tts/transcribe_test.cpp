@@ -185,6 +185,26 @@ TEST(FindStressPosition, AccentsAndEndings) {
         {u8"qual", 3},
         {u8"item", 1},
         {u8"CASA", 2},
+        // plurals in -ens are stressed as their singular in -em; -ins, -ons, -uns stay final
+        {u8"homens", 2},
+        {u8"viagens", 3},
+        {u8"bens", 2},
+        {u8"jardins", 5},
+        {u8"bombons", 5},
+        // a final ai, ei, oi keeps the stress when a vowel stands before it
+        {u8"nomeai", 5},
+        {u8"baseei", 5},
+        {u8"continuei", 8},
+        {u8"Paraguai", 7},
+        {u8"possui", 5},
+        // an i or u before a nasal that closes its syllable is a vowel of its own
+        {u8"ainda", 2},
+        {u8"rainha", 3},
+        {u8"Coimbra", 3},
+        {u8"transeuntes", 7},
+        {u8"substituindo", 9},
+        {u8"andaime", 4},
+        {u8"caixa", 2},
         // the last written accent decides
         {u8"café", 4},
         {u8"português", 8},
