@@ -126,6 +126,19 @@ TEST_F(ShippedData, WellKnownWordsKeepTheirPhonemesAndStress) {
         {u8"pessoas", "p e s >o a s2"},
         {u8"chuva", "S >u v a"},
         {u8"banho", "b >an J u"},
+        // open and closed e and o told by the ending, common words held by an exception
+        {u8"toque", "t >o2 k i"},
+        {u8"gota", "g >o t a"},
+        {u8"pele", "p >e2 l i"},
+        {u8"ele", ">e l i"},
+        {u8"ingleses", "in g l >e z i s2"},
+        {u8"forem", "f >o r en y"},
+        // x as ks, s or ch, and stress on a diphthong or a vowel before a closing nasal
+        {u8"axila", "a k s >i l a"},
+        {u8"roxo", "R >o S u"},
+        {u8"trouxe", "t r >o w s i"},
+        {u8"baseei", "b a z e >e y"},
+        {u8"ainda", "a >in d a"},
         // words the stress never marks, and a plural found through its singular's exception
         {u8"sim", "s in"},
         {u8"não", "n an w"},
