@@ -7,8 +7,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
+#include "platform/sdl.h"
 
 namespace plat {
 namespace {
@@ -80,11 +82,19 @@ void EndAtExit() {
     std::cout.flush();
 }
 
+// KELMAR_BACKEND: "headless" (the tests), "sdl" (a window), or unset: a window when a display
+// can be opened, else headless, said on standard error so that a silent exit is never a mystery.
 std::unique_ptr<internal::Backend> ChooseBackend() {
     const char* name = std::getenv("KELMAR_BACKEND");
-    if (name && *name && std::strcmp(name, "headless") != 0) {
+    const bool unset = !name || !*name;
+    if (!unset && std::strcmp(name, "headless") == 0) return internal::MakeHeadlessBackend();
+    if (!unset && std::strcmp(name, "sdl") != 0) {
         std::fprintf(stderr, "KELMAR_BACKEND=%s is not available; using headless\n", name);
+        return internal::MakeHeadlessBackend();
     }
+    std::string why;
+    if (std::unique_ptr<internal::Backend> window = sdl::MakeBackend(why)) return window;
+    std::fprintf(stderr, "no display for a window (%s); running headless\n", why.c_str());
     return internal::MakeHeadlessBackend();
 }
 

@@ -2,9 +2,12 @@
 // itself comes from the device chosen at the first open (platform/waveout_device.h).
 #include "platform/waveout.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/sdl.h"
 #include "platform/waveout_device.h"
 #include "platform/waveout_trace.h"
 
@@ -30,9 +33,23 @@ WaveOutState& State() {
     return state;
 }
 
+// The log device under KELMAR_BACKEND=headless (the tests); otherwise the sound card, also
+// for programs that run without a window.
 const WaveDeviceOps& ChooseDevice() {
-    // The headless device is the only one so far; a real device is chosen here by backend.
-    return HeadlessWaveDevice();
+    const char* backend = std::getenv("KELMAR_BACKEND");
+    if (backend && std::strcmp(backend, "headless") == 0) return HeadlessWaveDevice();
+    return sdl::WaveDevice();
+}
+
+// A sound card that cannot be opened leaves the program silent but working: from then on the
+// log device takes the blocks.
+int OpenDevice(WaveOutState& s, const WaveFormat& format) {
+    int result = s.ops->open(format);
+    if (result == kWaveOk || s.ops == &HeadlessWaveDevice()) return result;
+    std::fprintf(stderr, "sound: no sound device (error %d); the program goes on silently\n",
+                 result);
+    s.ops = &HeadlessWaveDevice();
+    return s.ops->open(format);
 }
 
 bool FormatAccepted(const WaveFormat& f) {
@@ -72,7 +89,7 @@ int OpenWaveOut(WaveDevice& device, const WaveFormat& format, WindowHandle notif
     if (s.open != 0 || SimulatedBusy(s)) return kWaveInUse;
     if (!FormatAccepted(format)) return kWaveBadFormat;
     if (!s.ops) s.ops = &ChooseDevice();
-    int result = s.ops->open(format);
+    int result = OpenDevice(s, format);
     if (result != kWaveOk) return result;
     s.open = ++s.lastHandle;
     s.notify = notify;

@@ -1,0 +1,513 @@
+// The SDL2 window backend: each window of the layer is an SDL window showing a canvas surface
+// that the drawing calls paint into; the canvas is put on the screen whenever the program looks
+// for input, sleeps or waits, so a burst of writes costs one update of the screen. Keys become
+// the layer's key events (sdl_internal.h), the close box a close request, the right button and
+// the pointer the magnifier's mouse messages.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/cp1252.h"
+#include "platform/sdl.h"
+#include "platform/sdl_internal.h"
+
+namespace plat::sdl {
+namespace {
+
+constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_ARGB8888;
+// The longest a wait sleeps without looking again; wake-ups normally come long before.
+constexpr Uint32 kWaitSlice = 500;
+// How long the watcher waits for a posted message before it looks whether it is still wanted.
+constexpr unsigned kWatchSlice = 250;
+
+// Wakes the program's SDL_WaitEvent when another thread (the sound device, a voice) posts a
+// message while the program waits: SDL and the layer's queue have separate waits, and this
+// thread bridges them with an SDL event, which SDL_PushEvent may send from any thread.
+class PostWatcher {
+public:
+    explicit PostWatcher(Uint32 wakeEvent) : wakeEvent_(wakeEvent), thread_([this] { Run(); }) {}
+    ~PostWatcher() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void Arm() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            armed_ = true;
+        }
+        changed_.notify_all();
+    }
+    void Disarm() {
+        std::lock_guard<std::mutex> hold(lock_);
+        armed_ = false;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return stop_ || armed_; });
+            if (stop_) return;
+            hold.unlock();
+            const bool posted = internal::WaitForPostedMessage(kWatchSlice);
+            hold.lock();
+            if (posted && armed_) {
+                armed_ = false;
+                SDL_Event wake{};
+                wake.type = wakeEvent_;
+                SDL_PushEvent(&wake);
+            }
+        }
+    }
+
+    Uint32 wakeEvent_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+struct ShownWindow {
+    SDL_Window* window = nullptr;
+    SDL_Surface* canvas = nullptr;
+    SDL_Surface* capture = nullptr;  // the magnifier's snapshot
+    bool dirty = true;
+};
+
+struct CaretState {
+    WindowHandle window = 0;
+    bool visible = false;
+    Rect where;
+};
+
+SDL_Color ToSdl(Colour c) {
+    return SDL_Color{c.r, c.g, c.b, 255};
+}
+
+SDL_Rect ToSdl(const Rect& r) {
+    return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+SDL_Surface* NewCanvas(int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                    kCanvasFormat);
+    if (!s) return nullptr;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    return s;
+}
+
+LocalTime ToLocalTime(std::chrono::system_clock::time_point when) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    LocalTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.dayOfWeek = parts.tm_wday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    t.millisecond = static_cast<int>(ms.count() < 0 ? ms.count() + 1000 : ms.count());
+    return t;
+}
+
+// Copies a rectangle of 32-bit pixels within one surface; the areas may overlap.
+void MoveWithin(SDL_Surface* s, const Rect& from, int toX, int toY) {
+    SDL_Rect bounds{0, 0, s->w, s->h};
+    SDL_Rect src = ToSdl(from);
+    SDL_Rect dst{toX, toY, src.w, src.h};
+    SDL_Rect srcIn, dstIn;
+    if (!SDL_IntersectRect(&src, &bounds, &srcIn)) return;
+    dst.x += srcIn.x - src.x;
+    dst.y += srcIn.y - src.y;
+    dst.w = srcIn.w;
+    dst.h = srcIn.h;
+    if (!SDL_IntersectRect(&dst, &bounds, &dstIn)) return;
+    srcIn.x += dstIn.x - dst.x;
+    srcIn.y += dstIn.y - dst.y;
+    auto* pixels = static_cast<std::uint8_t*>(s->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(dstIn.w) * 4;
+    auto row = [&](int i) {
+        std::memmove(pixels + (dstIn.y + i) * s->pitch + dstIn.x * 4,
+                     pixels + (srcIn.y + i) * s->pitch + srcIn.x * 4, rowBytes);
+    };
+    if (dstIn.y > srcIn.y) {
+        for (int i = dstIn.h - 1; i >= 0; --i) row(i);
+    } else {
+        for (int i = 0; i < dstIn.h; ++i) row(i);
+    }
+}
+
+class SdlBackend final : public internal::Backend {
+public:
+    SdlBackend() : wakeEvent_(SDL_RegisterEvents(1)), watcher_(wakeEvent_) {
+        dummy_ = std::strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0 ||
+                 std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
+    }
+    ~SdlBackend() override {
+        while (!windows_.empty()) HideWindow(windows_.begin()->first);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    // ---- time ----
+    std::uint64_t TickCount() override { return SDL_GetTicks64(); }
+    void Sleep(unsigned milliseconds) override {
+        Present();
+        SDL_Delay(milliseconds);
+    }
+    LocalTime Now() override { return ToLocalTime(std::chrono::system_clock::now()); }
+
+    // ---- input ----
+    void LookForInput(bool) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        Deliver();
+        Present();
+    }
+    void WaitForInput() override {
+        Present();
+        watcher_.Arm();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(kWaitSlice));
+        watcher_.Disarm();
+    }
+
+    // ---- windows ----
+    void ShowWindow(WindowHandle handle, const Rect& outer, const std::string& caption) override {
+        HideWindow(handle);
+        const int width = std::max(1, outer.right - outer.left);
+        const int height = std::max(1, outer.bottom - outer.top);
+        const Rect work = WorkArea();
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (width >= work.right - work.left && height >= work.bottom - work.top) {
+            flags |= SDL_WINDOW_MAXIMIZED;
+        }
+        SDL_Window* w = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), outer.left, outer.top,
+                                         width, height, flags);
+        if (!w) {
+            std::fprintf(stderr, "window: cannot be created (%s)\n", SDL_GetError());
+            return;
+        }
+        SDL_Surface* canvas = NewCanvas(width, height);
+        if (!canvas) {
+            std::fprintf(stderr, "window: no memory for its picture (%s)\n", SDL_GetError());
+            SDL_DestroyWindow(w);
+            return;
+        }
+        windows_[handle] = ShownWindow{w, canvas, nullptr, true};
+        SDL_StartTextInput();
+        SDL_RaiseWindow(w);
+    }
+    void HideWindow(WindowHandle handle) override {
+        auto it = windows_.find(handle);
+        if (it == windows_.end()) return;
+        SDL_FreeSurface(it->second.capture);
+        SDL_FreeSurface(it->second.canvas);
+        SDL_DestroyWindow(it->second.window);
+        windows_.erase(it);
+        if (caret_.window == handle) caret_ = CaretState{};
+    }
+    void SetCaption(WindowHandle handle, const std::string& caption) override {
+        if (ShownWindow* w = Find(handle)) {
+            SDL_SetWindowTitle(w->window, Cp1252ToUtf8(caption).c_str());
+        }
+    }
+    // The SDL window is the client area; the window manager's frame is outside it.
+    int SystemMetric(Metric metric) override {
+        SDL_DisplayMode mode{};
+        const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+        switch (metric) {
+            case Metric::FrameWidth:
+            case Metric::FrameHeight:
+            case Metric::CaptionHeight:
+                return 0;
+            case Metric::ScreenWidth:
+                return known ? mode.w : 1024;
+            case Metric::ScreenHeight:
+                return known ? mode.h : 768;
+        }
+        return 0;
+    }
+    Rect WorkArea() override {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) {
+            return Rect{0, 0, SystemMetric(Metric::ScreenWidth),
+                        SystemMetric(Metric::ScreenHeight)};
+        }
+        return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+    bool MakeFont(int height, int width, int weight, const std::string&,
+                  FontMetrics& metrics) override {
+        return fonts_.Make(height, width, weight, metrics);
+    }
+
+    // ---- drawing ----
+    void DrawText(WindowHandle handle, const FontMetrics& font, int x, int y,
+                  const std::uint8_t* bytes, std::size_t count, Colour text,
+                  Colour background) override {
+        ShownWindow* w = Find(handle);
+        if (!w) return;
+        fonts_.DrawRun(w->canvas, font, x, y, bytes, count, ToSdl(text), ToSdl(background));
+        w->dirty = true;
+    }
+    void CopyPixels(WindowHandle handle, const Rect& from, int toX, int toY) override {
+        ShownWindow* w = Find(handle);
+        if (!w) return;
+        MoveWithin(w->canvas, from, toX, toY);
+        w->dirty = true;
+    }
+    void FillRect(WindowHandle handle, const Rect& area, Colour colour) override {
+        ShownWindow* w = Find(handle);
+        if (!w) return;
+        SDL_Rect r = ToSdl(area);
+        if (r.w <= 0 || r.h <= 0) return;
+        SDL_FillRect(w->canvas, &r, SDL_MapRGB(w->canvas->format, colour.r, colour.g, colour.b));
+        w->dirty = true;
+    }
+    bool CaptureClient(WindowHandle handle, int width, int height) override {
+        ShownWindow* w = Find(handle);
+        if (!w) return false;
+        SDL_FreeSurface(w->capture);
+        w->capture = NewCanvas(width, height);
+        if (!w->capture) return false;
+        SDL_Rect from{0, 0, width, height};
+        SDL_BlitSurface(w->canvas, &from, w->capture, nullptr);
+        return true;
+    }
+    void ShowCaptureStretched(WindowHandle handle, const Rect& source,
+                              const Rect& destination) override {
+        ShownWindow* w = Find(handle);
+        if (!w || !w->capture) return;
+        SDL_Rect from = ToSdl(source);
+        SDL_Rect to = ToSdl(destination);
+        if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+        // Parts of the source outside the snapshot show black, as an off-screen bitmap does.
+        SDL_FillRect(w->canvas, &to, SDL_MapRGB(w->canvas->format, 0, 0, 0));
+        SDL_BlitScaled(w->capture, &from, w->canvas, &to);
+        w->dirty = true;
+    }
+    void ReleaseCapture(WindowHandle handle) override {
+        ShownWindow* w = Find(handle);
+        if (!w) return;
+        SDL_FreeSurface(w->capture);
+        w->capture = nullptr;
+    }
+    void ShowCaret(WindowHandle handle, bool visible, const Rect& where) override {
+        if (ShownWindow* old = Find(caret_.window)) old->dirty = true;
+        caret_ = CaretState{handle, visible, where};
+        if (ShownWindow* w = Find(handle)) w->dirty = true;
+    }
+
+    // ---- clipboard, sounds, message box ----
+    bool SetClipboardText(const std::string& text) override {
+        return SDL_SetClipboardText(Cp1252ToUtf8(text).c_str()) == 0;
+    }
+    bool GetClipboardText(std::string& text, bool& has) override {
+        has = SDL_HasClipboardText() == SDL_TRUE;
+        text.clear();
+        if (!has) return true;
+        char* utf8 = SDL_GetClipboardText();
+        if (!utf8) return false;
+        text = Utf8ToCp1252(utf8);
+        SDL_free(utf8);
+        return true;
+    }
+    void Beep() override { effects_.Beep(); }
+    bool PlayLooped(const std::uint8_t* image, std::size_t size) override {
+        return effects_.PlayLooped(image, size);
+    }
+    void StopSound() override { effects_.Stop(); }
+    void ShowMessage(const std::string& text) override {
+        const std::string utf8 = Cp1252ToUtf8(text);
+        std::fprintf(stderr, "message: %s\n", utf8.c_str());
+        if (dummy_) return;  // no screen to show a box on
+        Present();
+        SDL_Window* parent = windows_.empty() ? nullptr : windows_.begin()->second.window;
+        const char* title = parent ? SDL_GetWindowTitle(parent) : "";
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, utf8.c_str(), parent);
+    }
+
+    // ---- the end ----
+    void ProcessEnding(const ScreenSnapshot*) override {
+        Present();
+        effects_.Stop();
+    }
+
+    SDL_Window* WindowOf(WindowHandle handle) {
+        ShownWindow* w = Find(handle);
+        return w ? w->window : nullptr;
+    }
+
+private:
+    ShownWindow* Find(WindowHandle handle) {
+        auto it = windows_.find(handle);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    WindowHandle HandleOf(Uint32 windowId) {
+        for (auto& [handle, w] : windows_) {
+            if (SDL_GetWindowID(w.window) == windowId) return handle;
+        }
+        return 0;
+    }
+
+    void Deliver() {
+        keys_.EndOfBatch();
+        for (const InputEvent& e : keys_.Take()) internal::DeliverInput(e);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+                keys_.KeyDown(e.key.keysym);
+                break;
+            case SDL_KEYUP:
+                keys_.KeyUp(e.key.keysym);
+                break;
+            case SDL_TEXTINPUT:
+                keys_.Text(e.text.text);
+                break;
+            case SDL_QUIT:
+                RequestClose();
+                break;
+            case SDL_WINDOWEVENT:
+                HandleWindowEvent(e.window);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_RIGHT) {
+                    const std::uint32_t id =
+                        e.type == SDL_MOUSEBUTTONDOWN ? kMsgRButtonDown : kMsgRButtonUp;
+                    PostMessage(HandleOf(e.button.windowID), id, 0,
+                                PointParam(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                PostMessage(HandleOf(e.motion.windowID), kMsgMouseMove, 0,
+                            PointParam(e.motion.x, e.motion.y));
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The close box: a close request after the keys pressed before it.
+    void RequestClose() {
+        Deliver();
+        InputEvent close;
+        close.kind = InputEvent::Kind::Close;
+        internal::DeliverInput(close);
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& e) {
+        const WindowHandle handle = HandleOf(e.windowID);
+        ShownWindow* w = Find(handle);
+        if (!w) return;
+        switch (e.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                RequestClose();
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                GrowCanvas(handle, *w, e.data1, e.data2);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                w->dirty = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A larger window gets a larger canvas (a smaller one keeps it, so nothing drawn is lost),
+    // and the program is asked to paint it all again.
+    void GrowCanvas(WindowHandle handle, ShownWindow& w, int width, int height) {
+        w.dirty = true;
+        if (width <= w.canvas->w && height <= w.canvas->h) return;
+        SDL_Surface* larger =
+            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h));
+        if (!larger) return;
+        SDL_BlitSurface(w.canvas, nullptr, larger, nullptr);
+        SDL_FreeSurface(w.canvas);
+        w.canvas = larger;
+        InvalidateRect(handle, nullptr, false);
+    }
+
+    // Puts every changed canvas on the screen, with the caret drawn in inverted colours over it
+    // (on the screen only, so the canvas never holds the caret).
+    void Present() {
+        for (auto& [handle, w] : windows_) {
+            if (!w.dirty) continue;
+            SDL_Surface* screen = SDL_GetWindowSurface(w.window);
+            if (!screen) continue;
+            w.dirty = false;
+            SDL_BlitSurface(w.canvas, nullptr, screen, nullptr);
+            if (caret_.window == handle && caret_.visible) DrawCaret(w.canvas, screen);
+            SDL_UpdateWindowSurface(w.window);
+        }
+    }
+
+    void DrawCaret(SDL_Surface* canvas, SDL_Surface* screen) {
+        SDL_Rect bounds{0, 0, std::min(canvas->w, screen->w), std::min(canvas->h, screen->h)};
+        SDL_Rect want = ToSdl(caret_.where);
+        SDL_Rect area;
+        if (!SDL_IntersectRect(&want, &bounds, &area)) return;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const std::uint8_t*>(canvas->pixels) + y * canvas->pitch);
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(row[x], canvas->format, &r, &g, &b);
+                SDL_Rect dot{x, y, 1, 1};
+                SDL_FillRect(screen, &dot,
+                             SDL_MapRGB(screen->format, static_cast<Uint8>(255 - r),
+                                        static_cast<Uint8>(255 - g), static_cast<Uint8>(255 - b)));
+            }
+        }
+    }
+
+    Uint32 wakeEvent_;
+    PostWatcher watcher_;
+    bool dummy_ = false;
+    std::map<WindowHandle, ShownWindow> windows_;
+    CaretState caret_;
+    KeyTranslator keys_;
+    FontTable fonts_;
+    SoundEffects effects_;
+};
+
+}  // namespace
+
+std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
+    // Ctrl+C in the terminal ends the program as usual, and closing the last window is a close
+    // request for the program to handle, not a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlBackend>();
+}
+
+SDL_Window* WindowOf(internal::Backend& backend, WindowHandle window) {
+    auto* sdl = dynamic_cast<SdlBackend*>(&backend);
+    return sdl ? sdl->WindowOf(window) : nullptr;
+}
+
+}  // namespace plat::sdl

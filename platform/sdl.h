@@ -1,0 +1,19 @@
+// The SDL2 backends behind the platform seam: a real window and a real sound device. The rest of
+// the layer knows only these two factories; SDL itself stays in the backend files.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/waveout_device.h"
+
+namespace plat::sdl {
+
+// The window backend, or nullptr when no display can be opened; `why` then says what failed.
+std::unique_ptr<internal::Backend> MakeBackend(std::string& why);
+
+// The sound device over SDL2 audio. Its open fails (without hanging) when there is no audio
+// driver or device; the caller decides what to fall back to.
+const WaveDeviceOps& WaveDevice();
+
+}  // namespace plat::sdl
