@@ -139,6 +139,12 @@ TEST_F(ShippedData, WellKnownWordsKeepTheirPhonemesAndStress) {
         {u8"trouxe", "t r >o w s i"},
         {u8"baseei", "b a z e >e y"},
         {u8"ainda", "a >in d a"},
+        // the u said after q and g where a diaeresis was once written, and where it is not
+        {u8"cinquenta", "s in k w >en t a"},
+        {u8"tranquilo", "t r an k w >i l u"},
+        {u8"linguiça", "l in g w >i s a"},
+        {u8"quente", "k >en tS i"},
+        {u8"seguinte", "s e g >in tS i"},
         // words the stress never marks, and a plural found through its singular's exception
         {u8"sim", "s in"},
         {u8"não", "n an w"},
