@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -82,7 +83,25 @@ struct ShownWindow {
     SDL_Surface* canvas = nullptr;
     SDL_Surface* capture = nullptr;  // the magnifier's snapshot
     bool dirty = true;
+    SDL_Rect dirtyArea{0, 0, 0, 0};  // what has changed since the screen was last updated
 };
+
+// Adds an area (nullptr: all of it) to what the next update puts on the screen.
+void Mark(ShownWindow& w, const SDL_Rect* area) {
+    SDL_Rect all{0, 0, w.canvas->w, w.canvas->h};
+    SDL_Rect add;
+    if (area == nullptr) {
+        add = all;
+    } else if (!SDL_IntersectRect(area, &all, &add)) {
+        return;
+    }
+    if (w.dirty) {
+        SDL_UnionRect(&w.dirtyArea, &add, &w.dirtyArea);
+    } else {
+        w.dirtyArea = add;
+    }
+    w.dirty = true;
+}
 
 struct CaretState {
     WindowHandle window = 0;
@@ -208,7 +227,7 @@ public:
             SDL_DestroyWindow(w);
             return;
         }
-        windows_[handle] = ShownWindow{w, canvas, nullptr, true};
+        windows_[handle] = ShownWindow{w, canvas, nullptr, true, SDL_Rect{0, 0, width, height}};
         SDL_StartTextInput();
         SDL_RaiseWindow(w);
     }
@@ -262,13 +281,16 @@ public:
         ShownWindow* w = Find(handle);
         if (!w) return;
         fonts_.DrawRun(w->canvas, font, x, y, bytes, count, ToSdl(text), ToSdl(background));
-        w->dirty = true;
+        const SDL_Rect run{x, y, static_cast<int>(count) * std::max(1, font.averageWidth),
+                           std::max(1, font.height + font.externalLeading)};
+        Mark(*w, &run);
     }
     void CopyPixels(WindowHandle handle, const Rect& from, int toX, int toY) override {
         ShownWindow* w = Find(handle);
         if (!w) return;
         MoveWithin(w->canvas, from, toX, toY);
-        w->dirty = true;
+        const SDL_Rect to{toX, toY, from.right - from.left, from.bottom - from.top};
+        Mark(*w, &to);
     }
     void FillRect(WindowHandle handle, const Rect& area, Colour colour) override {
         ShownWindow* w = Find(handle);
@@ -276,7 +298,7 @@ public:
         SDL_Rect r = ToSdl(area);
         if (r.w <= 0 || r.h <= 0) return;
         SDL_FillRect(w->canvas, &r, SDL_MapRGB(w->canvas->format, colour.r, colour.g, colour.b));
-        w->dirty = true;
+        Mark(*w, &r);
     }
     bool CaptureClient(WindowHandle handle, int width, int height) override {
         ShownWindow* w = Find(handle);
@@ -298,7 +320,7 @@ public:
         // Parts of the source outside the snapshot show black, as an off-screen bitmap does.
         SDL_FillRect(w->canvas, &to, SDL_MapRGB(w->canvas->format, 0, 0, 0));
         SDL_BlitScaled(w->capture, &from, w->canvas, &to);
-        w->dirty = true;
+        Mark(*w, &to);
     }
     void ReleaseCapture(WindowHandle handle) override {
         ShownWindow* w = Find(handle);
@@ -307,9 +329,15 @@ public:
         w->capture = nullptr;
     }
     void ShowCaret(WindowHandle handle, bool visible, const Rect& where) override {
-        if (ShownWindow* old = Find(caret_.window)) old->dirty = true;
+        if (ShownWindow* old = Find(caret_.window)) {
+            const SDL_Rect was = ToSdl(caret_.where);
+            Mark(*old, &was);
+        }
         caret_ = CaretState{handle, visible, where};
-        if (ShownWindow* w = Find(handle)) w->dirty = true;
+        if (ShownWindow* w = Find(handle)) {
+            const SDL_Rect now = ToSdl(where);
+            Mark(*w, &now);
+        }
     }
 
     // ---- clipboard, sounds, message box ----
@@ -427,7 +455,7 @@ private:
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-                w->dirty = true;
+                Mark(*w, nullptr);
                 break;
             default:
                 break;
@@ -437,7 +465,7 @@ private:
     // A larger window gets a larger canvas (a smaller one keeps it, so nothing drawn is lost),
     // and the program is asked to paint it all again.
     void GrowCanvas(WindowHandle handle, ShownWindow& w, int width, int height) {
-        w.dirty = true;
+        Mark(w, nullptr);
         if (width <= w.canvas->w && height <= w.canvas->h) return;
         SDL_Surface* larger =
             NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h));
@@ -445,25 +473,32 @@ private:
         SDL_BlitSurface(w.canvas, nullptr, larger, nullptr);
         SDL_FreeSurface(w.canvas);
         w.canvas = larger;
+        Mark(w, nullptr);
         InvalidateRect(handle, nullptr, false);
     }
 
-    // Puts every changed canvas on the screen, with the caret drawn in inverted colours over it
-    // (on the screen only, so the canvas never holds the caret).
+    // Puts what changed of every canvas on the screen, with the caret drawn in inverted colours
+    // over it (on the screen only, so the canvas never holds the caret).
     void Present() {
         for (auto& [handle, w] : windows_) {
             if (!w.dirty) continue;
             SDL_Surface* screen = SDL_GetWindowSurface(w.window);
             if (!screen) continue;
             w.dirty = false;
-            SDL_BlitSurface(w.canvas, nullptr, screen, nullptr);
-            if (caret_.window == handle && caret_.visible) DrawCaret(w.canvas, screen);
-            SDL_UpdateWindowSurface(w.window);
+            SDL_Rect area = w.dirtyArea;
+            SDL_Rect on{0, 0, screen->w, screen->h};
+            if (!SDL_IntersectRect(&area, &on, &area)) continue;
+            SDL_Rect to = area;
+            SDL_BlitSurface(w.canvas, &area, screen, &to);
+            if (caret_.window == handle && caret_.visible) DrawCaret(w.canvas, screen, area);
+            SDL_UpdateWindowSurfaceRects(w.window, &area, 1);
         }
     }
 
-    void DrawCaret(SDL_Surface* canvas, SDL_Surface* screen) {
+    // Only within the area being updated: elsewhere the screen already shows it.
+    void DrawCaret(SDL_Surface* canvas, SDL_Surface* screen, const SDL_Rect& updated) {
         SDL_Rect bounds{0, 0, std::min(canvas->w, screen->w), std::min(canvas->h, screen->h)};
+        SDL_IntersectRect(&bounds, &updated, &bounds);
         SDL_Rect want = ToSdl(caret_.where);
         SDL_Rect area;
         if (!SDL_IntersectRect(&want, &bounds, &area)) return;
@@ -500,6 +535,17 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drawing off screen, which nobody sees: that counts as
+    // no display, unless its driver was asked for by name (SDL_VIDEODRIVER, as the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (invisible && !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "only SDL's off-screen driver, nothing to see";
         return nullptr;
     }
     return std::make_unique<SdlBackend>();
