@@ -1,0 +1,269 @@
+// Speech start-up: the speed level chosen, the settings each level reads from KELMAR.INI and
+// where they end up (heard through the diphone synthesizer's own output where that is the only
+// place they show), and the failure report of a synthesizer that cannot start, seen as the user
+// sees it through the speak program.
+#include "speech/startup.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "speech/speech.h"
+#include "speech_fixture.h"
+#include "tests/tradutor/diphone_fixture.h"
+#include "tradutor/diphone.h"
+
+namespace speechtest {
+namespace {
+
+using diphone_fixture::Runs;
+
+// The two words with no cut and no gap between them.
+const Runs kWhole{{47, 1200}, {180, 499}, {128, 1}};
+
+// letras/ and difones/ with one small database per level (NIVEL1 to NIVEL5), each holding the
+// units "$KAZA" (1200 samples of 47) and "$BO" (500 samples of 180).
+fs::path MakeVoice(const fs::path& root, bool withRules = true) {
+    fs::create_directories(root / "letras");
+    fs::create_directories(root / "difones");
+    std::map<std::string, diphone_fixture::Unit> units{{"$KAZA", {1200, 47}}, {"$BO", {500, 180}}};
+    for (int level = 1; level <= 5; ++level)
+        diphone_fixture::WriteDatabase(root / "difones" / ("NIVEL" + std::to_string(level)), units);
+    if (withRules) {
+        std::ofstream(root / "difones" / "regras.rgr") << "(A)=a\n";
+        std::ofstream(root / "difones" / "portug.exc") << "";
+    }
+    return root;
+}
+
+std::string VoiceSection(const fs::path& root) {
+    return "[TRADUTOR]\ndirLetras=" + (root / "letras").string() +
+           "\nDIRDIFONES=" + (root / "difones").string() + "\n";
+}
+
+// Every level names its own database and period pause, so both tell which level was read.
+std::string LevelKeys() {
+    std::string keys = "[SINTETIZADOR]\n";
+    for (int level = 1; level <= 5; ++level) {
+        std::string d = std::to_string(level);
+        keys += "DIFONES" + d + "=NIVEL" + d + "\nPAUSAPONTO" + d + "=" + d + "00" + d + "\n";
+    }
+    return keys + "RAPIDINHO4=sim\nCORTAFALA2=1\n";
+}
+
+class StartSpeechTest : public SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        voice_ = MakeVoice(TestFolder() / "voz");
+    }
+    void TearDown() override {
+        FinishSpeech();
+        SpeechTest::TearDown();
+    }
+
+    // What the diphone synthesizer plays for two words, as runs of sample values.
+    Runs SpokenRuns() {
+        // A new file each time: the capture keeps writing to the file it opened under a name.
+        fs::path capture = log_.string() + "." + std::to_string(++captures_) + ".wav";
+        fs::remove(capture);
+        ::setenv("KELMAR_AUDIO_CAPTURE", capture.c_str(), 1);
+        SpeakPhonemes("[ka/za][bo]", 0);
+        ::unsetenv("KELMAR_AUDIO_CAPTURE");
+        std::vector<std::uint8_t> wav = ReadBytes(capture);
+        if (wav.size() <= 44) return {};
+        return diphone_fixture::RunsOf(wav.data() + 44, wav.size() - 44);
+    }
+
+    fs::path voice_;
+    int captures_ = 0;
+};
+
+struct LevelCase {
+    int asked;
+    std::string configured;  // [TRADUTOR] VELOCIDADE; "-" for none
+    int used;
+};
+
+TEST_F(StartSpeechTest, LevelComesFromTheCallOrTheSettingsOrIsThree) {
+    const std::vector<LevelCase> cases{
+        {0, "4", 4}, {0, "9", 3}, {0, "-", 3},    {0, "abc", 3}, {0, "2x", 2}, {-1, "1", 1},
+        {7, "4", 3}, {5, "1", 5}, {0, "0x05", 5}, {0, "-2", 3},  {6, "-", 3},  {1, "5", 1},
+    };
+    for (const LevelCase& c : cases) {
+        std::string speed = c.configured == "-" ? "" : "VELOCIDADE=" + c.configured + "\n";
+        WriteIni(VoiceSection(voice_) + speed + LevelKeys());
+        StartSpeech(c.asked, "");
+        const std::string d = std::to_string(c.used);
+        EXPECT_EQ(DiphoneDatabaseName(), "NIVEL" + d) << c.asked << " " << c.configured;
+        EXPECT_EQ(SpeechSettings().PeriodPause, std::stoi(d + "00" + d))
+            << c.asked << " " << c.configured;
+        EXPECT_EQ(WaveOutputSwitches().RapidPlayback, c.used == 4) << c.asked;
+        EXPECT_EQ(WaveOutputSwitches().CutPlayback, c.used == 2) << c.asked;
+        FinishSpeech();
+    }
+}
+
+struct TimingCase {
+    std::string keys;  // level-3 keys beside DIFONES3
+    Runs spoken;
+    int period, comma, colon;
+};
+
+// Cut, least kept length and word gap reach the synthesizer: "$KAZA" and "$BO" are cut by the
+// cut but never below the least kept length (nor above their own length), the gap lies between
+// the words, and the last sample of a sound is set to the mid level.
+TEST_F(StartSpeechTest, LevelSettingsReachTheSynthesizerAndThePauses) {
+    const std::vector<TimingCase> cases{
+        {"CORTEFON3=120x\nSOBRAFON3=abc\nINTERPAL3=300\nPAUSAVIRG3=abc\n"
+         "PAUSADOISPONTOS3=0x20\n",
+         {{47, 1080}, {128, 300}, {180, 379}, {128, 1}},
+         250,
+         150,
+         32},
+        {"CORTEFON3=120\nSOBRAFON3=1150\nINTERPAL3=x\nPAUSAPONTO3=9z\nPAUSAVIRG3=70\n",
+         {{47, 1150}, {180, 499}, {128, 1}},
+         250,
+         70,
+         200},
+        // Silence is made in whole hundreds of samples.
+        {"CORTEFON3=-50\nSOBRAFON3=0\nINTERPAL3=250\nPAUSAPONTO3=400\n",
+         {{47, 1200}, {128, 200}, {180, 499}, {128, 1}},
+         400,
+         150,
+         200},
+    };
+    for (const TimingCase& c : cases) {
+        WriteIni(VoiceSection(voice_) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n" + c.keys);
+        StartSpeech(3, "");
+        EXPECT_EQ(SpokenRuns(), c.spoken) << c.keys;
+        EXPECT_EQ(SpeechSettings().PeriodPause, c.period) << c.keys;
+        EXPECT_EQ(SpeechSettings().CommaPause, c.comma) << c.keys;
+        EXPECT_EQ(SpeechSettings().ColonPause, c.colon) << c.keys;
+        EXPECT_FALSE(WaveOutputSwitches().CutPlayback);
+        EXPECT_FALSE(WaveOutputSwitches().RapidPlayback);
+        FinishSpeech();
+    }
+}
+
+TEST_F(StartSpeechTest, PromptFoldersEndInABackslash) {
+    struct Case {
+        std::string given, prompts;
+        std::string letters;  // DIRLETRAS as written; the expected folder adds the backslash
+    };
+    const std::string letters = (voice_ / "letras").string();
+    for (const Case& c : {Case{"c:\\x", "c:\\x\\", letters}, Case{"", "", letters},
+                          Case{"c:\\y\\", "c:\\y\\", letters + "\\"}}) {
+        WriteIni("[TRADUTOR]\ndirLetras=" + c.letters + "\nDIRDIFONES=" +
+                 (voice_ / "difones").string() + "\n[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
+        StartSpeech(3, c.given);
+        EXPECT_EQ(SpeechSettings().PromptFolder, c.prompts) << c.given;
+        EXPECT_EQ(SpeechSettings().LetterPromptFolder, letters + "\\") << c.given;
+        FinishSpeech();
+    }
+}
+
+// No external engine is part of this build, so every kind fails to start; the diphone
+// synthesizer then speaks, and the kind asked for is still remembered.
+TEST_F(StartSpeechTest, ExternalVoiceThatDoesNotStartLeavesTheDiphoneVoice) {
+    for (const char* kind : {"3", "4", "5", "54"}) {
+        WriteIni(VoiceSection(voice_) + "SAPI=1\n[SERVFALA]\nVOZ=2\nVELOCIDADE=15\nTIPOSAPI=" +
+                 kind + "\n[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
+        StartSpeech(3, "");
+        EXPECT_FALSE(SpeechSettings().VoiceEngineActive) << kind;
+        EXPECT_EQ(SpeechSettings().VoiceEngineKind, std::stoi(kind));
+        EXPECT_EQ(SpokenRuns(), kWhole) << kind;
+        FinishSpeech();
+    }
+}
+
+TEST_F(StartSpeechTest, FinishingTwiceIsHarmlessAndSpeechStartsAgain) {
+    WriteIni(VoiceSection(voice_) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
+    StartSpeech(3, "");
+    FinishSpeech();
+    FinishSpeech();
+    EXPECT_TRUE(SpokenRuns().empty());  // a finished synthesizer says nothing
+    StartSpeech(3, "");
+    EXPECT_EQ(SpokenRuns(), kWhole);
+}
+
+// ---- the failure report, through the speak program ----
+
+struct SpeakRun {
+    int status = -1;
+    std::vector<std::string> rows;  // without trailing blanks
+};
+
+SpeakRun RunSpeak(const fs::path& folder, const std::string& ini, const std::string& keys) {
+    const char* bin = std::getenv("KELMAR_BIN_DIR");
+    EXPECT_NE(bin, nullptr);
+    std::ofstream(folder / "KELMAR.INI") << ini;
+    std::ofstream(folder / "keys.txt") << keys;
+    const fs::path dump = folder / "screen.txt";
+    fs::remove(dump);
+    const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
+                                "' KELMAR_KEYS='" + (folder / "keys.txt").string() +
+                                "' KELMAR_SCREEN_DUMP='" + dump.string() + "' '" +
+                                std::string(bin ? bin : ".") + "/speak' --text ola 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    SpeakRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    for (std::string line : ReadLines(dump)) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        run.rows.push_back(line);
+    }
+    return run;
+}
+
+struct FailureCase {
+    const char* name;
+    bool rules;
+    std::string database;  // DIFONES3; "-" for no key
+    std::string keys;
+    int status;
+    std::string error, database_row;
+};
+
+TEST(StartFailureTest, IsWrittenAndWaitsForEnterBeforeTheProgramEnds) {
+    const std::vector<FailureCase> cases{
+        {"no database", true, "VOZ", "key Enter\n", 0, "Erro de inicialização: 1",
+         "Banco de dados de voz: VOZ"},
+        {"no key", true, "-", "key Enter\n", 0, "Erro de inicialização: 1",
+         "Banco de dados de voz:"},
+        {"long name", true, "NIVEL3XYZ", "text abc\nkey Enter\n", 0, "Erro de inicialização: 1",
+         "Banco de dados de voz: NIVEL3XY"},
+        {"no rules", false, "NIVEL3", "key Enter\n", 0, "Erro de inicialização: 2",
+         "Banco de dados de voz: NIVEL3"},
+        // Without Enter the program still waits when the key script runs out.
+        {"no enter", true, "VOZ", "text abc\n", 3, "Erro de inicialização: 1",
+         "Banco de dados de voz: VOZ"},
+    };
+    for (const FailureCase& c : cases) {
+        std::string tag = c.name;
+        for (char& ch : tag) ch = ch == ' ' ? '_' : ch;
+        fs::path folder = TestFolder() / ("failure_" + tag);
+        fs::remove_all(folder);
+        fs::path voice = MakeVoice(folder / "voz", c.rules);
+        std::string key = c.database == "-" ? "" : "DIFONES3=" + c.database + "\n";
+        SpeakRun run = RunSpeak(folder, VoiceSection(voice) + "[SINTETIZADOR]\n" + key, c.keys);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        auto error = std::find(run.rows.begin(), run.rows.end(), c.error);
+        ASSERT_NE(error, run.rows.end()) << c.name;
+        ASSERT_NE(error + 1, run.rows.end()) << c.name;
+        EXPECT_EQ(*(error + 1), c.database_row) << c.name;
+        EXPECT_EQ(run.rows.front(), c.error) << c.name;  // nothing was written before it
+    }
+}
+
+TEST(StartFailureTest, SpeakEndsNormallyWhenTheVoiceStarts) {
+    fs::path folder = TestFolder() / "failure_none";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::path voice = MakeVoice(folder / "voz");
+    SpeakRun run = RunSpeak(folder, VoiceSection(voice) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n", "");
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& row : run.rows) EXPECT_EQ(row.find("Erro"), std::string::npos) << row;
+}
+
+}  // namespace
+}  // namespace speechtest
