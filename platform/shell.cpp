@@ -20,6 +20,21 @@ bool IsRegularFile(const std::string& path, bool& executable) {
     return true;
 }
 
+// A program is a native executable or a script that names its interpreter. Any other file, even
+// with the execute bit (every file of a disk shared with Windows has it), is a document: run
+// directly, the system would read it as shell commands.
+bool IsProgram(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[4] = {};
+    ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+        return true;
+    }
+    return got >= 2 && head[0] == '#' && head[1] == '!';
+}
+
 std::string InFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || path[0] == '/' || folder.empty()) return path;
     return folder.back() == '/' ? folder + path : folder + "/" + path;
@@ -46,7 +61,12 @@ bool Spawn(const std::vector<std::string>& args, const std::string& folder) {
             if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
                 // A missing working folder does not stop the start; the program decides.
             }
-            ::execvp(argv[0], argv.data());
+            // A path is started as it is: execvp would hand a file it cannot start to the shell.
+            if (args[0].find('/') != std::string::npos) {
+                ::execv(argv[0], argv.data());
+            } else {
+                ::execvp(argv[0], argv.data());
+            }
             int error = errno;
             ssize_t written = ::write(report[1], &error, sizeof error);
             (void)written;
@@ -77,7 +97,7 @@ bool ShellOpen(WindowHandle, const std::string& file, const std::string& paramet
     bool executable = false;
     std::string local = InFolder(path, linuxFolder);
     if (IsRegularFile(local, executable)) {
-        if (!executable) return Spawn({"xdg-open", local}, linuxFolder);
+        if (!executable || !IsProgram(local)) return Spawn({"xdg-open", local}, linuxFolder);
         path = local;
     } else if (path.find('/') != std::string::npos) {
         return false;  // neither a file there nor a name to look up

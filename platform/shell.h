@@ -9,7 +9,8 @@ namespace plat {
 
 // `file` (a Windows or Linux path, or a bare program name looked up in PATH) is started with
 // `parameters` as its one argument (none when empty), in `folder`. A file that exists and is not
-// executable is a document: it is handed to xdg-open, and the parameters are not used. The
+// a program (executable, and a native binary or a "#!" script) is a document: it is handed to
+// xdg-open, and the parameters are not used. The
 // program is started directly with an argument vector, never through a shell, so no character
 // of the file or the parameters has a meaning of its own. Does not wait for the program.
 // False when it could not be started.
