@@ -95,7 +95,10 @@ int OpenWaveDevice() {
     f.rate = s.format.rate;
     f.bits = s.format.bits;
     f.blockAlign = f.channels * (f.bits / 8);
-    f.bytesPerSecond = f.blockAlign * f.rate;
+    // A file may claim any channels and rate: a figure too large for the format's field makes
+    // the device refuse the format, as any other it cannot play.
+    long long perSecond = static_cast<long long>(f.blockAlign) * f.rate;
+    f.bytesPerSecond = perSecond > INT_MAX ? 0 : static_cast<int>(perSecond);
     SetWaveDoneHandler(WaveBlockDone);
     // Notifications need a window to reach WaveBlockDone: without one no block would ever come
     // back and every sound would wait for free buffers.

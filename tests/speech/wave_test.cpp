@@ -101,6 +101,24 @@ TEST_F(WaveOutputTest, FilesThatCannotBePlayedGiveMinusOne) {
     EXPECT_TRUE(Blocks().empty());
 }
 
+TEST_F(WaveOutputTest, FormatsTheDeviceCannotTakeGiveItsCodeAndPlayNothing) {
+    struct Case {
+        int rate, bits, channels;
+    };
+    // The last one's bytes per second do not fit the format's 32-bit field.
+    for (Case c :
+         {Case{11025, 12, 1}, Case{0, 8, 1}, Case{11025, 8, 3}, Case{1717987698, 16, 1109}}) {
+        WaveLayout layout;
+        layout.rate = c.rate;
+        layout.bits = c.bits;
+        layout.channels = c.channels;
+        EXPECT_EQ(PlayWaveFile(WaveFile("format.wav", Samples(300), layout).string()), 32)
+            << c.rate << " " << c.bits << " " << c.channels;
+    }
+    EXPECT_TRUE(Blocks().empty());
+    EXPECT_EQ(WaveBlocksInFlight(), 0);
+}
+
 TEST_F(WaveOutputTest, OddAndOversizedChunksBeforeTheDataAreSkipped) {
     WaveLayout layout;
     layout.formatSize = 70001;  // larger than the file buffer
