@@ -27,6 +27,10 @@ bool IsGQ(unsigned char c) {
     return c == 'g' || c == 'q';
 }
 
+bool IsTilde(unsigned char c) {
+    return c == 0xE3 || c == 0xF5;  // ã õ
+}
+
 // States of the scan from the end of the word towards its start.
 enum class Scan {
     Start,
@@ -74,7 +78,7 @@ Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
             if (c == 'i' || c == 'u') return Take(result, p, Scan::PenultIU);
             return Scan::SeekPenult;
         case Scan::PenultIU:
-            if (IsAEO(c)) return Take(result, p, Scan::Stop);
+            if (IsAEO(c) || IsTilde(c)) return Take(result, p, Scan::Stop);  // also cãibra
             if (c == 'u') return Scan::PenultUI;
             return Scan::Stop;
         case Scan::UAfterFinal:
@@ -106,13 +110,26 @@ Scan Step(Scan state, unsigned char c, std::size_t p, std::size_t& result) {
     return Scan::Stop;
 }
 
-// An i or u before m or n that closes its syllable (ainda, rainha, Coimbra, transeunte) is a
-// vowel of its own, not the glide of a diphthong, and it keeps the stress.
-bool BeforeNasalCoda(const std::string& word, std::size_t p) {
+// An i or u before m or n that closes its syllable (ainda, rainha, Coimbra, transeunte), and
+// an i before such an r (cairmos, construirdes), is a vowel of its own, not the glide of a
+// diphthong, and it keeps the stress.
+bool BeforeClosingConsonant(const std::string& word, std::size_t p) {
     if (p + 2 > word.size()) return false;
-    unsigned char nasal = static_cast<unsigned char>(word[p]);
+    unsigned char vowel = static_cast<unsigned char>(word[p - 1]);
+    unsigned char coda = static_cast<unsigned char>(word[p]);
     unsigned char after = static_cast<unsigned char>(word[p + 1]);
-    return (nasal == 'm' || nasal == 'n') && !IsPlainVowel(after) && !IsAccentedVowel(after);
+    if (IsPlainVowel(after) || IsAccentedVowel(after)) return false;
+    if (coda == 'm' || coda == 'n') return true;
+    return coda == 'r' && vowel == 'i' && after != 'r';
+}
+
+// A tilde marks the stress only in the last syllable (irmã, mãos, põe, corações). Words made
+// from one keep it where the stress has moved on (pãozinho, irmãzinha, cristãmente).
+bool TildeInLastSyllable(const std::string& word, std::size_t p) {
+    std::size_t i = p;  // the character after the ã or õ
+    if (i < word.size() && (word[i] == 'o' || word[i] == 'e' || word[i] == 'i')) ++i;
+    if (i < word.size() && word[i] == 's') ++i;
+    return i == word.size();
 }
 
 }  // namespace
@@ -126,16 +143,22 @@ bool IsUnstressedWord(std::string_view word) {
 std::size_t FindStressPosition(std::string_view word) {
     std::string lower = AnsiLowerCase(word);
     bool anyVowel = false;
+    std::size_t tilde = 0;
     for (std::size_t p = lower.size(); p >= 1; --p) {
         unsigned char c = static_cast<unsigned char>(lower[p - 1]);
-        if (IsAccentedVowel(c)) return p;
+        if (IsTilde(c)) {
+            if (tilde == 0) tilde = p;
+        } else if (IsAccentedVowel(c)) {
+            return p;  // an acute or circumflex outweighs a tilde: órfão, bênção
+        }
         anyVowel = anyVowel || IsPlainVowel(c);
     }
+    if (tilde != 0 && (TildeInLastSyllable(lower, tilde) || !anyVowel)) return tilde;
     if (!anyVowel) return 0;
     std::size_t result = 0;
     Scan state = Scan::Start;
     for (std::size_t p = lower.size(); p >= 1 && state != Scan::Stop; --p) {
-        if (state == Scan::PenultIU && BeforeNasalCoda(lower, result)) break;
+        if (state == Scan::PenultIU && BeforeClosingConsonant(lower, result)) break;
         state = Step(state, static_cast<unsigned char>(lower[p - 1]), p, result);
     }
     return result;

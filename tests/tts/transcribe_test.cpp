@@ -205,6 +205,21 @@ TEST(FindStressPosition, AccentsAndEndings) {
         {u8"substituindo", 9},
         {u8"andaime", 4},
         {u8"caixa", 2},
+        // ... and an i before an r that closes its syllable, but not the u of ou
+        {u8"cairmos", 3},
+        {u8"construirdes", 8},
+        {u8"bairro", 2},
+        {u8"Lourdes", 2},
+        // a tilde is the stress in the last syllable, unless an acute or circumflex is there
+        {u8"mãos", 2},
+        {u8"corações", 6},
+        {u8"órfão", 1},
+        {u8"bênção", 2},
+        {u8"cãibra", 2},
+        // words made from one keep the tilde where the stress has moved on
+        {u8"pãozinho", 5},
+        {u8"irmãzinha", 6},
+        {u8"cristãmente", 8},
         // the last written accent decides
         {u8"café", 4},
         {u8"português", 8},
