@@ -17,9 +17,11 @@
 #include "tradutor/diphone_state.h"
 #include "tradutor/rules.h"
 
+// Never destroyed: the end-of-program hook closes the synthesizer after main has returned, when
+// static objects may already be gone.
 DiphoneSynth& Synth() {
-    static DiphoneSynth synth;
-    return synth;
+    static DiphoneSynth* synth = new DiphoneSynth;
+    return *synth;
 }
 
 namespace {

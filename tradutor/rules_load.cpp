@@ -7,9 +7,11 @@
 #include "tradutor/rules.h"
 #include "tradutor/rules_tables.h"
 
+// Never destroyed: closing the synthesizer at the end of the program frees the rules, and that
+// can run after static objects have been destroyed.
 SoundRuleTables& RuleTables() {
-    static SoundRuleTables tables;
-    return tables;
+    static SoundRuleTables* tables = new SoundRuleTables;
+    return *tables;
 }
 
 namespace {
