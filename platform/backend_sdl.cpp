@@ -192,9 +192,18 @@ public:
     LocalTime Now() override { return ToLocalTime(std::chrono::system_clock::now()); }
 
     // ---- input ----
-    void LookForInput(bool) override {
+    // The speech units poll for keys in tight loops: the window system is asked at most once a
+    // millisecond unless the program is about to wait, and one ask fetches every event.
+    void LookForInput(bool waiting) override {
+        const std::uint64_t now = SDL_GetTicks64();
+        if (!waiting && now == lastLook_) {
+            Present();
+            return;
+        }
+        lastLook_ = now;
+        SDL_PumpEvents();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
         Deliver();
         Present();
     }
@@ -519,6 +528,7 @@ private:
     Uint32 wakeEvent_;
     PostWatcher watcher_;
     bool dummy_ = false;
+    std::uint64_t lastLook_ = 0;
     std::map<WindowHandle, ShownWindow> windows_;
     CaretState caret_;
     KeyTranslator keys_;
@@ -533,6 +543,9 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
     // request for the program to handle, not a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window's surface goes to the screen the plain way (shared memory on X11): through
+    // OpenGL it costs more than all the drawing, and far more on a machine without a GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return nullptr;

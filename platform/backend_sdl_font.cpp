@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "platform/cp1252.h"
 #include "platform/sdl_internal.h"
@@ -19,6 +20,7 @@ struct FontTable::Font {
     int xOffset = 0, yOffset = 0;  // where the glyph box sits in its cell
     std::array<SDL_Surface*, 256> glyphs{};
     std::array<bool, 256> rendered{};
+    std::unordered_map<std::uint64_t, SDL_Surface*> cells;  // see Cell
 };
 
 namespace {
@@ -28,6 +30,8 @@ constexpr std::size_t kMaxFonts = 64;
 constexpr int kDefaultHeight = 16;
 constexpr int kSmallestPoints = 4, kLargestPoints = 400;
 constexpr int kBoldWeight = 600;
+// Drawn cells kept per font: far more than a screen of 16 colours uses; about 10 MB at most.
+constexpr std::size_t kMaxCellsPerFont = 4096;
 
 constexpr const char* kRegularFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
@@ -85,6 +89,7 @@ bool SameMetrics(const FontMetrics& a, const FontMetrics& b) {
 FontTable::~FontTable() {
     for (Font* f : fonts_) {
         for (SDL_Surface* g : f->glyphs) SDL_FreeSurface(g);
+        for (auto& [key, cell] : f->cells) SDL_FreeSurface(cell);
         TTF_CloseFont(f->ttf);
         delete f;
     }
@@ -160,28 +165,52 @@ SDL_Surface* FontTable::Glyph(Font& font, std::uint8_t byte) {
     return font.glyphs[byte];
 }
 
+// A cell as drawn: the background with the glyph blended over it, made once per byte and pair
+// of colours, so that drawing a run is plain copies.
+SDL_Surface* FontTable::Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_Color background,
+                             SDL_PixelFormat* format) {
+    const std::uint64_t key = byte | (std::uint64_t{text.r} << 8) | (std::uint64_t{text.g} << 16) |
+                              (std::uint64_t{text.b} << 24) | (std::uint64_t{background.r} << 32) |
+                              (std::uint64_t{background.g} << 40) |
+                              (std::uint64_t{background.b} << 48);
+    if (auto it = font.cells.find(key); it != font.cells.end()) return it->second;
+    if (font.cells.size() >= kMaxCellsPerFont) {
+        for (auto& [k, cell] : font.cells) SDL_FreeSurface(cell);
+        font.cells.clear();
+    }
+    const FontMetrics& m = font.metrics;
+    SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, m.averageWidth),
+                                                       std::max(1, m.height + m.externalLeading),
+                                                       32, format->format);
+    if (!cell) return nullptr;
+    SDL_SetSurfaceBlendMode(cell, SDL_BLENDMODE_NONE);
+    SDL_FillRect(cell, nullptr, SDL_MapRGB(cell->format, background.r, background.g, background.b));
+    if (SDL_Surface* glyph = Glyph(font, byte)) {
+        SDL_SetSurfaceColorMod(glyph, text.r, text.g, text.b);
+        SDL_Rect at{font.xOffset, font.yOffset, glyph->w, glyph->h};
+        SDL_BlitSurface(glyph, nullptr, cell, &at);
+    }
+    font.cells.emplace(key, cell);
+    return cell;
+}
+
 void FontTable::DrawRun(SDL_Surface* target, const FontMetrics& metrics, int x, int y,
                         const std::uint8_t* bytes, std::size_t count, SDL_Color text,
                         SDL_Color background) {
     Font* font = Find(metrics);
     const int cellWidth = std::max(1, metrics.averageWidth);
     const int cellHeight = std::max(1, metrics.height + metrics.externalLeading);
-    const Uint32 fill = SDL_MapRGB(target->format, background.r, background.g, background.b);
-    SDL_Rect oldClip;
-    SDL_GetClipRect(target, &oldClip);
     for (std::size_t i = 0; i < count; ++i) {
-        SDL_Rect cell{x + static_cast<int>(i) * cellWidth, y, cellWidth, cellHeight};
-        if (cell.x >= target->w) break;
-        SDL_FillRect(target, &cell, fill);
-        SDL_Surface* glyph = font ? Glyph(*font, bytes[i]) : nullptr;
-        if (!glyph) continue;
-        SDL_Rect clip;
-        if (!SDL_IntersectRect(&cell, &oldClip, &clip)) continue;
-        SDL_SetClipRect(target, &clip);
-        SDL_SetSurfaceColorMod(glyph, text.r, text.g, text.b);
-        SDL_Rect at{cell.x + font->xOffset, cell.y + font->yOffset, glyph->w, glyph->h};
-        SDL_BlitSurface(glyph, nullptr, target, &at);
-        SDL_SetClipRect(target, &oldClip);
+        SDL_Rect at{x + static_cast<int>(i) * cellWidth, y, cellWidth, cellHeight};
+        if (at.x >= target->w) break;
+        SDL_Surface* cell =
+            font ? Cell(*font, bytes[i], text, background, target->format) : nullptr;
+        if (cell) {
+            SDL_BlitSurface(cell, nullptr, target, &at);
+        } else {
+            SDL_FillRect(target, &at,
+                         SDL_MapRGB(target->format, background.r, background.g, background.b));
+        }
     }
 }
 

@@ -99,6 +99,8 @@ private:
     struct Font;
     Font* Find(const FontMetrics& metrics);
     SDL_Surface* Glyph(Font& font, std::uint8_t byte);
+    SDL_Surface* Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_Color background,
+                      SDL_PixelFormat* format);
 
     std::vector<Font*> fonts_;
     bool failed_ = false;
