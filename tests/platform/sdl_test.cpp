@@ -2,10 +2,15 @@
 // display and no sound card: the whole platform layer runs on the SDL backend here (windows,
 // drawing, keys, waits, clipboard) and the wave output on the SDL sound device.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +466,58 @@ TEST_F(SdlTest, LoopedToneAndBeep) {
     plat::StopMemorySound();
     const std::uint8_t junk[] = {'R', 'I', 'F', 'F', 1, 2, 3};
     EXPECT_FALSE(plat::PlayMemorySoundLooped(junk, sizeof junk));
+}
+
+// ---- a whole program on the SDL sound device -------------------------------------------------
+
+struct ProgramRun {
+    int status = -1;
+    std::string errors;    // standard error
+    std::string audioLog;  // KELMAR_AUDIO_LOG
+};
+
+// `speak` plays a recording with the window backend on SDL's dummy video driver and the given
+// audio driver.
+ProgramRun SpeakWithAudioDriver(const std::string& audioDriver) {
+    namespace fs = std::filesystem;
+    const char* bin = std::getenv("KELMAR_BIN_DIR");
+    const char* share = std::getenv("KELMAR_SHARE_DIR");
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const fs::path folder =
+        fs::temp_directory_path() / ("kelmar_sdl_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path log = folder / "audio.txt", errors = folder / "errors.txt";
+    const std::string command =
+        "KELMAR_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver +
+        " KELMAR_WINDIR='" + std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" +
+        log.string() + "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" +
+        std::string(share ? share : ".") + "/letras/_100.wav' 2>'" + errors.string() + "'";
+    const int raw = std::system(command.c_str());
+    ProgramRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::stringstream e, a;
+    e << std::ifstream(errors).rdbuf();
+    a << std::ifstream(log).rdbuf();
+    run.errors = e.str();
+    run.audioLog = a.str();
+    fs::remove_all(folder);
+    return run;
+}
+
+// The recording goes to the sound device block by block and the program ends when it has been
+// played; with no sound device at all it goes on silently, saying so.
+TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
+    const ProgramRun played = SpeakWithAudioDriver("dummy");
+    EXPECT_EQ(played.status, 0) << played.errors;
+    EXPECT_NE(played.audioLog.find("open 11025 8 1\nblock "), std::string::npos) << played.audioLog;
+    EXPECT_NE(played.audioLog.find("close"), std::string::npos) << played.audioLog;
+    EXPECT_EQ(played.errors.find("no sound device"), std::string::npos) << played.errors;
+
+    const ProgramRun silent = SpeakWithAudioDriver("no-such-driver");
+    EXPECT_EQ(silent.status, 0) << silent.errors;
+    EXPECT_NE(silent.errors.find("no sound device"), std::string::npos) << silent.errors;
+    EXPECT_NE(silent.audioLog.find("block "), std::string::npos) << silent.audioLog;
 }
 
 // ---- the keyboard translation, event by event ------------------------------------------------
