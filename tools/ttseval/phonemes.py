@@ -5,7 +5,9 @@ The common alphabet is ours (see data/tts/README.md), with these choices made on
 - a nasal vowel right before m, n or J is oral (the nasality is predictable from the stress);
 - a glide between a consonant and a vowel is the vowel (s y a = s i a: both readings occur);
 - on espeak-ng's side, its reduced vowels are our full ones, its coda l is w, its nasal coda
-  N makes the vowel before it nasal, and its "ẽj" before a consonant is en.
+  N makes the vowel before it nasal, and its "ẽj" before a consonant is en; its y (a reduced
+  final i) is a syllable of its own after an oral vowel (continue) and a glide after a nasal
+  one (mãe), and its I and U after its "i;" are vowels (período).
 Each side gives (phonemes, stressed vowel counted from the end of the word, or None).
 """
 
