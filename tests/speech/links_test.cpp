@@ -98,7 +98,7 @@ protected:
         return ReadRuns(runs());
     }
 
-    // Nothing starts later than this after the request.
+    // The records after a pause long enough for a stray start to show up too.
     std::vector<Started> RunsAfterAWhile() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return ReadRuns(runs());
