@@ -133,6 +133,10 @@ TEST_F(ShippedData, WellKnownWordsKeepTheirPhonemesAndStress) {
         {u8"ele", ">e l i"},
         {u8"ingleses", "in g l >e z i s2"},
         {u8"forem", "f >o r en y"},
+        // after a written accent the e or o of an ending that calls for an open one is closed
+        {u8"número", "n >u m e r u"},
+        {u8"árvore", ">a r2 v o r i"},
+        {u8"hipótese", "i p >o2 t e z i"},
         // x as ks, s or ch, and stress on a diphthong or a vowel before a closing nasal
         {u8"axila", "a k s >i l a"},
         {u8"roxo", "R >o S u"},
