@@ -23,6 +23,12 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+void RemoveWaveFile() {
+    const std::string& path = WaveFilePath();
+    ::unlink(path.c_str());
+    ::rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
 bool HeadReadable() {
     std::FILE* file = std::fopen(WaveFilePath().c_str(), "rb");
     if (!file) std::abort();
@@ -54,6 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (folder == nullptr) folder = ::mkdtemp(onDisk);
     if (folder == nullptr) std::abort();
     WaveFilePath() = std::string(folder) + "/fuzz.wav";
+    // Memory is not given back by the machine on its own: the folder goes when the run ends.
+    std::atexit(RemoveWaveFile);
     ::setenv("KELMAR_BACKEND", "headless", 1);
     ::unsetenv("KELMAR_AUDIO_LOG");
     ::unsetenv("KELMAR_AUDIO_CAPTURE");
