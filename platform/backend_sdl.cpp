@@ -206,6 +206,7 @@ public:
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
         Deliver();
         Present();
+        effects_.CloseIfSilent();
     }
     void WaitForInput() override {
         Present();

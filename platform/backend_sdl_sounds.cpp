@@ -65,17 +65,24 @@ std::vector<std::uint8_t> ConvertImage(const std::uint8_t* image, std::size_t si
 }  // namespace
 
 SoundEffects::~SoundEffects() {
+    Close();
+}
+
+void SoundEffects::Close() {
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
+    device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Failing to open is said once; a later sound tries again (the card may be free by then).
 bool SoundEffects::Open() {
     if (device_ != 0) return true;
-    if (failed_) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "sounds: no audio (%s); tones and beeps are silent\n", SDL_GetError());
-        failed_ = true;
+        if (!told_)
+            std::fprintf(stderr, "sounds: no audio (%s); tones and beeps are silent\n",
+                         SDL_GetError());
+        told_ = true;
         return false;
     }
     SDL_AudioSpec want{};
@@ -87,16 +94,28 @@ bool SoundEffects::Open() {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
-        std::fprintf(stderr,
-                     "sounds: the audio device cannot be opened (%s); tones and beeps are "
-                     "silent\n",
-                     SDL_GetError());
-        failed_ = true;
+        if (!told_) {
+            std::fprintf(stderr,
+                         "sounds: the audio device cannot be opened (%s); tones and beeps are "
+                         "silent\n",
+                         SDL_GetError());
+        }
+        told_ = true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+// Some audio drivers give one device at a time: this one is let go as soon as it is silent, so
+// that it never keeps the wave output from opening.
+void SoundEffects::CloseIfSilent() {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    const bool silent = loop_.empty() && onceAt_ >= once_.size();
+    SDL_UnlockAudioDevice(device_);
+    if (silent) Close();
 }
 
 // The audio thread: the looped image over and over, the beep once, mixed.
@@ -145,6 +164,7 @@ void SoundEffects::Stop() {
     old.swap(loop_);
     loopAt_ = 0;
     SDL_UnlockAudioDevice(device_);
+    CloseIfSilent();
 }
 
 }  // namespace plat::sdl

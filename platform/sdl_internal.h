@@ -68,13 +68,16 @@ public:
     bool Beep();
     bool PlayLooped(const std::uint8_t* image, std::size_t size);
     void Stop();
+    // Lets the device go once nothing plays on it.
+    void CloseIfSilent();
 
 private:
     bool Open();
+    void Close();
     static void Fill(void* self, std::uint8_t* stream, int length);
 
     SDL_AudioDeviceID device_ = 0;
-    bool failed_ = false;  // told once on standard error, not retried
+    bool told_ = false;  // a failure to open is told once on standard error
     // Guarded by the device's lock (the callback runs on the audio thread).
     std::vector<std::uint8_t> loop_;
     std::size_t loopAt_ = 0;

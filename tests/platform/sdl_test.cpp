@@ -462,10 +462,19 @@ TEST_F(SdlTest, LoopedToneAndBeep) {
     for (std::size_t i = 44; i < image.size(); ++i) image[i] = (i / 10) % 2 ? 96 : 160;
 
     EXPECT_TRUE(plat::PlayMemorySoundLooped(image.data(), image.size()));
-    plat::MessageBeep();
     plat::StopMemorySound();
     const std::uint8_t junk[] = {'R', 'I', 'F', 'F', 1, 2, 3};
     EXPECT_FALSE(plat::PlayMemorySoundLooped(junk, sizeof junk));
+
+    // A stopped tone leaves the sound card to the wave output, even where the audio driver
+    // gives one device at a time (as the dummy one does).
+    plat::WaveDevice device = 0;
+    ASSERT_EQ(plat::OpenWaveOut(device, Format(11025, 8, 1), window_), plat::kWaveOk);
+    Blocks blocks(1, 500, 128);
+    WriteAll(device, blocks);
+    ASSERT_TRUE(PumpUntil([] { return DoneBlocks().size() == 1; }));
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    plat::MessageBeep();
 }
 
 // ---- a whole program on the SDL sound device -------------------------------------------------
