@@ -472,6 +472,9 @@ TEST_F(SdlTest, LoopedToneAndBeep) {
     ASSERT_EQ(plat::OpenWaveOut(device, Format(11025, 8, 1), window_), plat::kWaveOk);
     Blocks blocks(1, 500, 128);
     WriteAll(device, blocks);
+    // Not the log device standing in: that one finishes a block as it is written, a sound card
+    // only callbacks later.
+    EXPECT_FALSE(blocks.headers[0].flags & plat::kWaveBlockDone);
     ASSERT_TRUE(PumpUntil([] { return DoneBlocks().size() == 1; }));
     EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
     plat::MessageBeep();
