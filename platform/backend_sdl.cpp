@@ -227,15 +227,14 @@ public:
         }
         SDL_Window* w = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), outer.left, outer.top,
                                          width, height, flags);
-        if (!w) {
-            std::fprintf(stderr, "window: cannot be created (%s)\n", SDL_GetError());
-            return;
-        }
-        SDL_Surface* canvas = NewCanvas(width, height);
+        SDL_Surface* canvas = w ? NewCanvas(width, height) : nullptr;
         if (!canvas) {
-            std::fprintf(stderr, "window: no memory for its picture (%s)\n", SDL_GetError());
-            SDL_DestroyWindow(w);
-            return;
+            // Nothing could be seen and no key could reach the program, which would wait for
+            // one for ever: better to end, saying why.
+            std::fprintf(stderr, "window: cannot be created (%s); the program ends\n",
+                         SDL_GetError());
+            if (w) SDL_DestroyWindow(w);
+            ExitProcess(255);
         }
         windows_[handle] = ShownWindow{w, canvas, nullptr, true, SDL_Rect{0, 0, width, height}};
         SDL_StartTextInput();
