@@ -213,7 +213,14 @@ void StopWave() {
     if (s.device == 0) return;
     if (s.BlocksInFlight > 0) plat::ResetWaveOut(s.device);
     PumpMessages();
-    plat::CloseWaveOut(s.device);
+    // A block the device refused to hand back (still queued) was counted out already; the
+    // device still holds it and would refuse to close, stay open, and answer "in use" to every
+    // later sound. Take it back and close again.
+    if (plat::CloseWaveOut(s.device) == plat::kWaveStillPlaying) {
+        plat::ResetWaveOut(s.device);
+        PumpMessages();
+        plat::CloseWaveOut(s.device);
+    }
     PumpMessages();
     // The device is closed and holds no buffer any more, whether or not every notification
     // has come back.
