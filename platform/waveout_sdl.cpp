@@ -98,6 +98,8 @@ Uint16 CallbackFrames(int rate) {
 int Open(const WaveFormat& format) {
     SdlWaveState& s = State();
     if (!s.audioStarted) {
+        // Ctrl+C must still end a program that has no window, only sound.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "sound: no audio driver (%s)\n", SDL_GetError());
             return kWaveNoDriver;
