@@ -520,6 +520,10 @@ ProgramRun SpeakWithAudioDriver(const std::string& audioDriver) {
 // The recording goes to the sound device block by block and the program ends when it has been
 // played; with no sound device at all it goes on silently, saying so.
 TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        GTEST_SKIP() << "SDL audio cannot start even with its dummy driver";
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     const ProgramRun played = SpeakWithAudioDriver("dummy");
     EXPECT_EQ(played.status, 0) << played.errors;
     EXPECT_NE(played.audioLog.find("open 11025 8 1\nblock "), std::string::npos) << played.audioLog;
