@@ -228,8 +228,10 @@ void KeyTranslator::Text(const char* utf8) {
     }
 }
 
+// A key's text comes in the same batch as the key: what is still awaited by now never comes.
 void KeyTranslator::EndOfBatch() {
     ResolvePending();
+    swallowText_ = false;
 }
 
 std::vector<InputEvent> KeyTranslator::Take() {
