@@ -543,9 +543,6 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
     // request for the program to handle, not a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The window's surface goes to the screen the plain way (shared memory on X11): through
-    // OpenGL it costs more than all the drawing, and far more on a machine without a GPU.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return nullptr;
@@ -561,6 +558,10 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
         why = "only SDL's off-screen driver, nothing to see";
         return nullptr;
     }
+    // On X11 the window's surface goes to the screen the plain way (shared memory): through
+    // OpenGL it costs more than all the drawing, and far more on a machine without a GPU. Other
+    // drivers (Wayland) have no plain way and keep SDL's choice.
+    if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::make_unique<SdlBackend>();
 }
 
