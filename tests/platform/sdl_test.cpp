@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -486,11 +487,12 @@ struct ProgramRun {
     int status = -1;
     std::string errors;    // standard error
     std::string audioLog;  // KELMAR_AUDIO_LOG
+    std::string sound;     // what SDL's disk audio driver wrote, when it was the one
 };
 
 // `speak` plays a recording with the window backend on SDL's dummy video driver and the given
 // audio driver.
-ProgramRun SpeakWithAudioDriver(const std::string& audioDriver) {
+ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::string& recording) {
     namespace fs = std::filesystem;
     const char* bin = std::getenv("KELMAR_BIN_DIR");
     const char* share = std::getenv("KELMAR_SHARE_DIR");
@@ -500,11 +502,13 @@ ProgramRun SpeakWithAudioDriver(const std::string& audioDriver) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path log = folder / "audio.txt", errors = folder / "errors.txt";
+    const fs::path sound = folder / "sound.raw";
     const std::string command =
         "KELMAR_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver +
-        " KELMAR_WINDIR='" + std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" +
-        log.string() + "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" +
-        std::string(share ? share : ".") + "/letras/_100.wav' 2>'" + errors.string() + "'";
+        " SDL_DISKAUDIOFILE='" + sound.string() + "' KELMAR_WINDIR='" +
+        std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" + log.string() +
+        "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" + recording + "' 2>'" +
+        errors.string() + "'";
     const int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -513,8 +517,16 @@ ProgramRun SpeakWithAudioDriver(const std::string& audioDriver) {
     a << std::ifstream(log).rdbuf();
     run.errors = e.str();
     run.audioLog = a.str();
+    std::stringstream written;
+    written << std::ifstream(sound, std::ios::binary).rdbuf();
+    run.sound = written.str();
     fs::remove_all(folder);
     return run;
+}
+
+std::string Recording() {
+    const char* share = std::getenv("KELMAR_SHARE_DIR");
+    return std::string(share ? share : ".") + "/letras/_100.wav";
 }
 
 // The recording goes to the sound device block by block and the program ends when it has been
@@ -524,16 +536,41 @@ TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
         GTEST_SKIP() << "SDL audio cannot start even with its dummy driver";
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    const ProgramRun played = SpeakWithAudioDriver("dummy");
+    const ProgramRun played = SpeakWithAudioDriver("dummy", Recording());
     EXPECT_EQ(played.status, 0) << played.errors;
     EXPECT_NE(played.audioLog.find("open 11025 8 1\nblock "), std::string::npos) << played.audioLog;
     EXPECT_NE(played.audioLog.find("close"), std::string::npos) << played.audioLog;
     EXPECT_EQ(played.errors.find("no sound device"), std::string::npos) << played.errors;
 
-    const ProgramRun silent = SpeakWithAudioDriver("no-such-driver");
+    const ProgramRun silent = SpeakWithAudioDriver("no-such-driver", Recording());
     EXPECT_EQ(silent.status, 0) << silent.errors;
     EXPECT_NE(silent.errors.find("no sound device"), std::string::npos) << silent.errors;
     EXPECT_NE(silent.audioLog.find("block "), std::string::npos) << silent.audioLog;
+}
+
+// What reaches the audio driver (SDL's disk driver writes it to a file) is the recording's
+// samples, whole and in order, between silences.
+TEST(SdlProgram, TheSamplesReachTheDriverWhole) {
+    std::stringstream file;
+    file << std::ifstream(Recording(), std::ios::binary).rdbuf();
+    const std::string wave = file.str();
+    ASSERT_GT(wave.size(), 44u);
+    ASSERT_EQ(wave.substr(36, 4), "data");
+    // The wave output sets a block's last sample to the mid level, so it ends without a click.
+    const std::string samples = wave.substr(44, wave.size() - 45);
+
+    const ProgramRun played = SpeakWithAudioDriver("disk", Recording());
+    if (played.errors.find("no sound device") != std::string::npos) {
+        GTEST_SKIP() << "SDL has no disk audio driver here";
+    }
+    EXPECT_EQ(played.status, 0) << played.errors;
+    const std::size_t at = played.sound.find(samples);
+    ASSERT_NE(at, std::string::npos) << played.sound.size() << " bytes written";
+    const std::string before = played.sound.substr(0, at);
+    const std::string after =
+        played.sound.substr(std::min(played.sound.size(), at + samples.size() + 1));
+    EXPECT_EQ(before.find_first_not_of('\x80'), std::string::npos) << "only silence before";
+    EXPECT_EQ(after.find_first_not_of('\x80'), std::string::npos) << "only silence after";
 }
 
 }  // namespace
