@@ -548,29 +548,65 @@ TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
     EXPECT_NE(silent.audioLog.find("block "), std::string::npos) << silent.audioLog;
 }
 
+// A 16-bit stereo wave file at 44100 Hz whose samples count up, long enough for three blocks.
+std::string WriteCountingWave(const std::filesystem::path& path, std::size_t bytes) {
+    std::string data(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<char>(1 + i % 251);
+    auto u32 = [](std::uint32_t v) {
+        std::string out(4, '\0');
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+        return out;
+    };
+    auto u16 = [](std::uint16_t v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    };
+    const std::string wave = "RIFF" + u32(static_cast<std::uint32_t>(36 + bytes)) + "WAVEfmt " +
+                             u32(16) + u16(1) + u16(2) + u32(44100) + u32(44100 * 4) + u16(4) +
+                             u16(16) + "data" + u32(static_cast<std::uint32_t>(bytes)) + data;
+    std::ofstream(path, std::ios::binary) << wave;
+    return data;
+}
+
 // What reaches the audio driver (SDL's disk driver writes it to a file) is the recording's
-// samples, whole and in order, between silences.
+// samples, whole, in order and without gaps between blocks, with only silence around them.
 TEST(SdlProgram, TheSamplesReachTheDriverWhole) {
+    struct Case {
+        const char* name;
+        std::string recording;
+        std::string samples;  // what must arrive in one piece
+        char silence;
+        std::size_t tweaked;  // bytes at the end the wave output may change
+    };
     std::stringstream file;
     file << std::ifstream(Recording(), std::ios::binary).rdbuf();
-    const std::string wave = file.str();
-    ASSERT_GT(wave.size(), 44u);
-    ASSERT_EQ(wave.substr(36, 4), "data");
-    // The wave output sets a block's last sample to the mid level, so it ends without a click.
-    const std::string samples = wave.substr(44, wave.size() - 45);
-
-    const ProgramRun played = SpeakWithAudioDriver("disk", Recording());
-    if (played.errors.find("no sound device") != std::string::npos) {
-        GTEST_SKIP() << "SDL has no disk audio driver here";
+    const std::string letter = file.str();
+    ASSERT_GT(letter.size(), 44u);
+    ASSERT_EQ(letter.substr(36, 4), "data");
+    const std::filesystem::path counting =
+        std::filesystem::temp_directory_path() /
+        ("kelmar_sdl_" + std::to_string(::getpid()) + "_counting.wav");
+    const std::string countingSamples = WriteCountingWave(counting, 150000);
+    const Case cases[] = {
+        // The wave output sets an 8-bit block's last sample to the mid level, against a click.
+        {"a letter, 8-bit mono", Recording(), letter.substr(44, letter.size() - 45), '\x80', 1},
+        {"three blocks, 16-bit stereo", counting.string(), countingSamples, '\0', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun played = SpeakWithAudioDriver("disk", c.recording);
+        if (played.errors.find("no sound device") != std::string::npos) {
+            GTEST_SKIP() << "SDL has no disk audio driver here";
+        }
+        EXPECT_EQ(played.status, 0) << played.errors;
+        const std::size_t at = played.sound.find(c.samples);
+        ASSERT_NE(at, std::string::npos) << played.sound.size() << " bytes written";
+        const std::string before = played.sound.substr(0, at);
+        const std::string after =
+            played.sound.substr(std::min(played.sound.size(), at + c.samples.size() + c.tweaked));
+        EXPECT_EQ(before.find_first_not_of(c.silence), std::string::npos) << "silence before";
+        EXPECT_EQ(after.find_first_not_of(c.silence), std::string::npos) << "silence after";
     }
-    EXPECT_EQ(played.status, 0) << played.errors;
-    const std::size_t at = played.sound.find(samples);
-    ASSERT_NE(at, std::string::npos) << played.sound.size() << " bytes written";
-    const std::string before = played.sound.substr(0, at);
-    const std::string after =
-        played.sound.substr(std::min(played.sound.size(), at + samples.size() + 1));
-    EXPECT_EQ(before.find_first_not_of('\x80'), std::string::npos) << "only silence before";
-    EXPECT_EQ(after.find_first_not_of('\x80'), std::string::npos) << "only silence after";
+    std::filesystem::remove(counting);
 }
 
 }  // namespace
