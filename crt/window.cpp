@@ -248,9 +248,11 @@ bool TakeScreenSnapshot(plat::ScreenSnapshot& out) {
 
 }  // namespace
 
+// Never destroyed: the end-of-program hook, which may run from atexit after main has returned,
+// still dumps and closes it, and it was built after that handler was registered.
 ConsoleWindow& TheConsole() {
-    static ConsoleWindow console;
-    return console;
+    static ConsoleWindow* console = new ConsoleWindow;
+    return *console;
 }
 
 WindowSettings ReadWindowSettings() {
