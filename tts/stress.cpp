@@ -123,12 +123,12 @@ bool BeforeClosingConsonant(const std::string& word, std::size_t p) {
     return coda == 'r' && vowel == 'i' && after != 'r';
 }
 
-// A tilde marks the stress only in the last syllable (irmã, mãos, põe, corações). Words made
+// A tilde marks the stress only in the last syllable (irmã, mãos, põe, põem, corações). Words made
 // from one keep it where the stress has moved on (pãozinho, irmãzinha, cristãmente).
 bool TildeInLastSyllable(const std::string& word, std::size_t p) {
     std::size_t i = p;  // the character after the ã or õ
     if (i < word.size() && (word[i] == 'o' || word[i] == 'e' || word[i] == 'i')) ++i;
-    if (i < word.size() && word[i] == 's') ++i;
+    if (i < word.size() && (word[i] == 's' || word[i] == 'm')) ++i;  // mãos, põem
     return i == word.size();
 }
 

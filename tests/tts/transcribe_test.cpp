@@ -213,6 +213,7 @@ TEST(FindStressPosition, AccentsAndEndings) {
         // a tilde is the stress in the last syllable, unless an acute or circumflex is there
         {u8"mãos", 2},
         {u8"corações", 6},
+        {u8"compõem", 5},
         {u8"órfão", 1},
         {u8"bênção", 2},
         {u8"cãibra", 2},
