@@ -76,6 +76,13 @@ bool KeypadDigit(SDL_Keycode code, unsigned& digit) {
     return false;
 }
 
+// The table entry of a scan code; a code beyond SDL's range (only a forged event has one)
+// shares the entry of the unknown key.
+std::size_t Slot(SDL_Scancode code) {
+    const auto index = static_cast<std::size_t>(code);
+    return index < SDL_NUM_SCANCODES ? index : 0;
+}
+
 }  // namespace
 
 Modifiers ModifiersOf(std::uint16_t sdlMod) {
@@ -149,7 +156,7 @@ void KeyTranslator::Press(std::uint8_t character, const Modifiers& mods) {
 void KeyTranslator::ResolvePending() {
     if (!pending_) return;
     pending_ = false;
-    DownKey& d = downAs_[pendingScan_];
+    DownKey& d = downAs_[Slot(pendingScan_)];
     d.down = true;
     d.dropAlt = false;
     d.character = 0;
@@ -170,7 +177,7 @@ void KeyTranslator::KeyDown(const SDL_Keysym& sym) {
         pendingMods_ = mods;
         return;
     }
-    downAs_[sym.scancode] = DownKey{true, key, 0, false};
+    downAs_[Slot(sym.scancode)] = DownKey{true, key, 0, false};
     Emit(InputEvent::Kind::KeyDown, key, 0, mods);
     swallowText_ = TypesCharacter(key);
 }
@@ -178,7 +185,7 @@ void KeyTranslator::KeyDown(const SDL_Keysym& sym) {
 void KeyTranslator::KeyUp(const SDL_Keysym& sym) {
     ResolvePending();
     Modifiers mods = ModifiersOf(sym.mod);
-    DownKey& d = downAs_[sym.scancode];
+    DownKey& d = downAs_[Slot(sym.scancode)];
     if (d.down) {
         d.down = false;
         if (d.dropAlt) mods.alt = false;
@@ -202,7 +209,7 @@ void KeyTranslator::Text(const char* utf8) {
         pending_ = false;
         typing = pendingMods_;
         typing.alt = false;
-        DownKey& d = downAs_[pendingScan_];
+        DownKey& d = downAs_[Slot(pendingScan_)];
         d.down = true;
         Key usKey{};
         bool shift = false;
