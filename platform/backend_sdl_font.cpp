@@ -28,10 +28,13 @@ namespace {
 // The fonts table is bounded like the layer's own; the layer never asks for more than this.
 constexpr std::size_t kMaxFonts = 64;
 constexpr int kDefaultHeight = 16;
-constexpr int kSmallestPoints = 4, kLargestPoints = 400;
+// A 200-point glyph is a fifth of a large screen high: more is of no use for an 80-column grid,
+// and bounds the glyphs kept (about 30 MB at most).
+constexpr int kSmallestPoints = 4, kLargestPoints = 200;
 constexpr int kBoldWeight = 600;
-// Drawn cells kept per font: far more than a screen of 16 colours uses; about 10 MB at most.
-constexpr std::size_t kMaxCellsPerFont = 4096;
+// Drawn cells kept per font: for cells of usual sizes far more than a screen of 16 colours uses.
+constexpr std::size_t kCellBudgetBytes = std::size_t{32} << 20;
+constexpr std::size_t kFewestCells = 16;
 
 constexpr const char* kRegularFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
@@ -174,11 +177,13 @@ SDL_Surface* FontTable::Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_
                               (std::uint64_t{background.g} << 40) |
                               (std::uint64_t{background.b} << 48);
     if (auto it = font.cells.find(key); it != font.cells.end()) return it->second;
-    if (font.cells.size() >= kMaxCellsPerFont) {
+    const FontMetrics& m = font.metrics;
+    const auto cellBytes = static_cast<std::size_t>(std::max(1, m.averageWidth)) *
+                           static_cast<std::size_t>(std::max(1, m.height + m.externalLeading)) * 4;
+    if (font.cells.size() >= std::max(kFewestCells, kCellBudgetBytes / cellBytes)) {
         for (auto& [k, cell] : font.cells) SDL_FreeSurface(cell);
         font.cells.clear();
     }
-    const FontMetrics& m = font.metrics;
     SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, m.averageWidth),
                                                        std::max(1, m.height + m.externalLeading),
                                                        32, format->format);

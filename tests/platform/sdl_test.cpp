@@ -258,6 +258,19 @@ TEST_F(SdlTest, FontFillsTheCellAskedFor) {
     EXPECT_EQ(m.height + m.externalLeading, 28);
     EXPECT_GT(m.ascent, 28 / 2);
     EXPECT_LT(m.ascent, 28);
+    // A negative height is the character height, as the platform takes it.
+    const plat::FontHandle negative = plat::CreateFont(-28, 13, 0, "");
+    ASSERT_NE(negative, 0);
+    EXPECT_EQ(plat::GetFontMetrics(negative).height, 28);
+    plat::DeleteFont(negative);
+    // An absurd cell still gets a font (with a glyph of bounded size) and draws.
+    const plat::FontHandle huge = plat::CreateFont(3000, 2000, 0, "");
+    ASSERT_NE(huge, 0);
+    EXPECT_EQ(plat::GetFontMetrics(huge).averageWidth, 2000);
+    const std::uint8_t text[] = {'A', 'B'};
+    plat::DrawText(window_, huge, 0, 0, text, sizeof text, kWhite, kBlue);
+    Drain();
+    plat::DeleteFont(huge);
     // Width and height 0: the backend picks a readable size.
     const plat::FontMetrics stock = plat::GetFontMetrics(0);
     EXPECT_GE(stock.averageWidth, 6);
