@@ -133,6 +133,8 @@ TEST_F(ShippedData, WellKnownWordsKeepTheirPhonemesAndStress) {
         {u8"ele", ">e l i"},
         {u8"ingleses", "in g l >e z i s2"},
         {u8"forem", "f >o r en y"},
+        {u8"melhor", "m e L >o2 r2"},
+        {u8"voz", "v >o2 s2"},
         // after a written accent the e or o of an ending that calls for an open one is closed
         {u8"número", "n >u m e r u"},
         {u8"árvore", ">a r2 v o r i"},
