@@ -9,9 +9,12 @@ namespace tts {
 // DOS, COM, NÃO, SIM. The word is in upper case.
 bool IsUnstressedWord(std::string_view word);
 
-// 1-based position of the stressed vowel, 0 when the word has no vowel. The last written
-// accent wins; otherwise the ending decides (paroxytone after a, e, o, as, es, os, am, em;
-// oxytone after i, u, im, om, um and other consonants; the u of gu and qu is skipped).
+// 1-based position of the stressed vowel, 0 when the word has no vowel. An acute or circumflex
+// wins; a tilde stresses only the last syllable (órfão, pãozinho keep theirs elsewhere);
+// otherwise the ending decides (paroxytone after a, e, o, as, es, os, am, em, ens; oxytone
+// after i, u, im, om, um and other consonants; the u of gu and qu is skipped). A final ai, ei
+// or oi after another vowel is the stressed syllable (continuei), and an i or u before a nasal
+// or r that closes its syllable keeps the stress (rainha, saindo, cairmos).
 std::size_t FindStressPosition(std::string_view word);
 
 }  // namespace tts
