@@ -24,6 +24,7 @@ struct ProcessState {
     bool ending = false;
     bool finished = false;  // the backend has had its last word
     ScreenSnapshotSource screenSource = nullptr;
+    bool noWindow = false;  // RunWithoutWindow was called
 };
 
 // Never destroyed: the exit hooks and the atexit safety net use it after main has returned.
@@ -88,6 +89,7 @@ std::unique_ptr<internal::Backend> ChooseBackend() {
     const char* name = std::getenv("KELMAR_BACKEND");
     const bool unset = !name || !*name;
     if (!unset && std::strcmp(name, "headless") == 0) return internal::MakeHeadlessBackend();
+    if (unset && State().noWindow) return internal::MakeHeadlessBackend();
     if (!unset && std::strcmp(name, "sdl") != 0) {
         std::fprintf(stderr, "KELMAR_BACKEND=%s is not available; using headless\n", name);
         return internal::MakeHeadlessBackend();
@@ -99,6 +101,10 @@ std::unique_ptr<internal::Backend> ChooseBackend() {
 }
 
 }  // namespace
+
+void RunWithoutWindow() {
+    State().noWindow = true;
+}
 
 void StartPlatform() {
     ProcessState& s = State();

@@ -12,9 +12,13 @@ void AddExitHook(ExitHook hook);
 }  // namespace plat
 
 namespace plat {
-// Chooses and starts the backend ($KELMAR_BACKEND: "headless", "sdl", "terminal"; the default is
-// decided by the backend layer). Called once, first thing, by the program's main.
+// Chooses and starts the backend ($KELMAR_BACKEND: "headless" or "sdl"; unset: a window when
+// there is a display). Called once, first thing, by the program's main.
 void StartPlatform();
+
+// For a program that shows nothing (speak): when $KELMAR_BACKEND is unset, the headless display
+// is chosen, while sound still goes to the sound card. Call before StartPlatform.
+void RunWithoutWindow();
 }  // namespace plat
 
 namespace plat {

@@ -13,6 +13,7 @@
 #include "mutagraf/units.h"
 #include "platform/cp1252.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 #include "speech/wave.h"
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    // No window: the headless display, unless a backend is chosen explicitly.
-    if (!std::getenv("KELMAR_BACKEND")) setenv("KELMAR_BACKEND", "headless", 1);
+    // No window, but the sound card, unless a backend is chosen explicitly.
+    plat::RunWithoutWindow();
     StartUnits();
     StartSpeech(options.level, "");
     for (const Action& action : options.actions) Perform(action);

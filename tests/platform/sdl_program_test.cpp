@@ -22,9 +22,10 @@ struct ProgramRun {
     std::string sound;     // what SDL's disk audio driver wrote, when it was the one
 };
 
-// `speak` plays a recording with the window backend on SDL's dummy video driver and the given
-// audio driver.
-ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::string& recording) {
+// `speak` plays a recording with the window backend on SDL's dummy video driver (or with the
+// backend it chooses itself when `chosen` is false) and the given audio driver.
+ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::string& recording,
+                                bool chosen = true) {
     namespace fs = std::filesystem;
     const char* bin = std::getenv("KELMAR_BIN_DIR");
     const char* share = std::getenv("KELMAR_SHARE_DIR");
@@ -36,11 +37,12 @@ ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::strin
     const fs::path log = folder / "audio.txt", errors = folder / "errors.txt";
     const fs::path sound = folder / "sound.raw";
     const std::string command =
-        "KELMAR_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver +
-        " SDL_DISKAUDIOFILE='" + sound.string() + "' KELMAR_WINDIR='" +
-        std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" + log.string() +
-        "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" + recording + "' 2>'" +
-        errors.string() + "'";
+        std::string(chosen ? "KELMAR_BACKEND=sdl SDL_VIDEODRIVER=dummy"
+                           : "env -u KELMAR_BACKEND -u DISPLAY -u WAYLAND_DISPLAY") +
+        " SDL_AUDIODRIVER=" + audioDriver + " SDL_DISKAUDIOFILE='" + sound.string() +
+        "' KELMAR_WINDIR='" + std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" +
+        log.string() + "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" +
+        recording + "' 2>'" + errors.string() + "'";
     const int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -140,6 +142,23 @@ TEST(SdlProgram, TheSamplesReachTheDriverWhole) {
         EXPECT_EQ(after.find_first_not_of(c.silence), std::string::npos) << "silence after";
     }
     std::filesystem::remove(counting);
+}
+
+// Left to itself, speak shows no window (not even a note that there is no display) and still
+// plays on the sound card.
+TEST(SdlProgram, SpeakWithoutABackendChosenUsesTheSoundCardAndNoWindow) {
+    std::stringstream file;
+    file << std::ifstream(Recording(), std::ios::binary).rdbuf();
+    const std::string letter = file.str();
+    ASSERT_GT(letter.size(), 45u);
+    const ProgramRun played = SpeakWithAudioDriver("disk", Recording(), false);
+    if (played.errors.find("no sound device") != std::string::npos) {
+        GTEST_SKIP() << "SDL has no disk audio driver here";
+    }
+    EXPECT_EQ(played.status, 0) << played.errors;
+    EXPECT_EQ(played.errors.find("display"), std::string::npos) << played.errors;
+    EXPECT_NE(played.sound.find(letter.substr(44, letter.size() - 45)), std::string::npos)
+        << played.sound.size() << " bytes written";
 }
 
 }  // namespace
