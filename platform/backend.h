@@ -2,6 +2,7 @@
 // backend (headless now; SDL2 and a terminal later, one file each). The layer keeps all Windows
 // semantics; a backend only shows, draws, plays, measures, and hands over input.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,9 @@ struct Backend {
     // console's character plane, or nullptr when there is none.
     virtual void ProcessEnding(const ScreenSnapshot* screen) = 0;
 };
+
+// The local calendar time of a moment of the system clock, as backends report it.
+LocalTime ToLocalTime(std::chrono::system_clock::time_point when);
 
 // The backend of this process, started on first use ($KELMAR_BACKEND).
 Backend& CurrentBackend();

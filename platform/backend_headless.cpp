@@ -92,23 +92,6 @@ void EraseInside(CellMap& cells, const Rect& area) {
     }
 }
 
-LocalTime ToLocalTime(std::chrono::system_clock::time_point when) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.dayOfWeek = parts.tm_wday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec;
-    t.millisecond = static_cast<int>(ms.count() < 0 ? ms.count() + 1000 : ms.count());
-    return t;
-}
-
 bool WriteFile(const char* path, const std::string& content) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) {
@@ -159,9 +142,9 @@ public:
     }
 
     LocalTime Now() override {
-        if (headless::RealTime()) return ToLocalTime(std::chrono::system_clock::now());
+        if (headless::RealTime()) return internal::ToLocalTime(std::chrono::system_clock::now());
         auto passed = std::chrono::milliseconds(headless::ClockNow() - startTicks_);
-        return ToLocalTime(startWall_ + passed);
+        return internal::ToLocalTime(startWall_ + passed);
     }
 
     // ---- input ----

@@ -126,23 +126,6 @@ SDL_Surface* NewCanvas(int width, int height) {
     return s;
 }
 
-LocalTime ToLocalTime(std::chrono::system_clock::time_point when) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()) % 1000;
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.dayOfWeek = parts.tm_wday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec;
-    t.millisecond = static_cast<int>(ms.count() < 0 ? ms.count() + 1000 : ms.count());
-    return t;
-}
-
 // Copies a rectangle of 32-bit pixels within one surface; the areas may overlap.
 void MoveWithin(SDL_Surface* s, const Rect& from, int toX, int toY) {
     SDL_Rect bounds{0, 0, s->w, s->h};
@@ -189,7 +172,7 @@ public:
         Present();
         SDL_Delay(milliseconds);
     }
-    LocalTime Now() override { return ToLocalTime(std::chrono::system_clock::now()); }
+    LocalTime Now() override { return internal::ToLocalTime(std::chrono::system_clock::now()); }
 
     // ---- input ----
     // The speech units poll for keys in tight loops: the window system is asked at most once a
