@@ -39,13 +39,13 @@ std::vector<std::uint8_t> ConvertImage(const std::uint8_t* image, std::size_t si
     if (size > static_cast<std::size_t>(INT32_MAX)) return out;
     SDL_RWops* rw = SDL_RWFromConstMem(image, static_cast<int>(size));
     if (!rw) return out;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec have{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) return out;
+    if (!SDL_LoadWAV_RW(rw, 1, &have, &samples, &length)) return out;
     SDL_AudioCVT cvt{};
     const int built =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, kRate);
+        SDL_BuildAudioCVT(&cvt, have.format, have.channels, have.freq, AUDIO_U8, 1, kRate);
     if (built >= 0 && length > 0) {
         std::vector<std::uint8_t> work(static_cast<std::size_t>(length) *
                                        std::max(1, cvt.len_mult));

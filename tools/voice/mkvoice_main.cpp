@@ -70,7 +70,7 @@ int Exceptions(const std::string& sourcePath, const std::string& out) {
 
 int Units(const std::vector<std::string>& a) {
     PhoneTable phones;
-    std::vector<UnitSpec> units;
+    std::vector<UnitRecipe> units;
     std::string error;
     if (!ReadPhoneTable(a[0], phones, error) || !ReadUnitList(a[1], phones, units, error) ||
         !BuildUnitDatabase(units, a[2], a[3], std::atoi(a[4].c_str()), error))

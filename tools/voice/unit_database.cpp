@@ -40,27 +40,27 @@ bool SplitPhones(const std::string& token, const PhoneTable& phones,
     return true;
 }
 
-bool SplitBars(const std::string& espeak, UnitSpec& spec) {
+bool SplitBars(const std::string& espeak, UnitRecipe& recipe) {
     size_t first = espeak.find('|');
     if (first == std::string::npos) {
-        spec.unit = espeak;
+        recipe.unit = espeak;
         return true;
     }
     size_t second = espeak.find('|', first + 1);
     if (second == std::string::npos || espeak.find('|', second + 1) != std::string::npos)
         return false;
-    spec.before = espeak.substr(0, first);
-    spec.unit = espeak.substr(first + 1, second - first - 1);
-    spec.after = espeak.substr(second + 1);
-    return !spec.unit.empty();
+    recipe.before = espeak.substr(0, first);
+    recipe.unit = espeak.substr(first + 1, second - first - 1);
+    recipe.after = espeak.substr(second + 1);
+    return !recipe.unit.empty();
 }
 
 bool AddUnit(const std::string& token, const std::string& espeakGiven, const PhoneTable& phones,
-             std::vector<UnitSpec>& units, std::string& error) {
-    UnitSpec spec;
-    spec.name = UnitNameOf(token);
-    if (spec.name.size() > kMaxUnitName) {
-        error = spec.name + " is longer than 8 characters";
+             std::vector<UnitRecipe>& units, std::string& error) {
+    UnitRecipe recipe;
+    recipe.name = UnitNameOf(token);
+    if (recipe.name.size() > kMaxUnitName) {
+        error = recipe.name + " is longer than 8 characters";
         return false;
     }
     std::string espeak = espeakGiven;
@@ -76,16 +76,16 @@ bool AddUnit(const std::string& token, const std::string& espeakGiven, const Pho
             for (const std::string& p : parts) espeak += phones.at(p).espeak;
         }
     }
-    if (!SplitBars(espeak, spec)) {
+    if (!SplitBars(espeak, recipe)) {
         error = token + ": espeak phonemes must be \"before|unit|after\" or plain";
         return false;
     }
-    units.push_back(spec);
+    units.push_back(recipe);
     return true;
 }
 
 // "matrix b d f : a e" lists every consonant followed by every vowel.
-bool AddMatrix(const std::string& rest, const PhoneTable& phones, std::vector<UnitSpec>& units,
+bool AddMatrix(const std::string& rest, const PhoneTable& phones, std::vector<UnitRecipe>& units,
                std::string& error) {
     std::vector<std::string> words = SplitWords(rest);
     auto colon = std::find(words.begin(), words.end(), ":");
@@ -113,9 +113,9 @@ size_t CountPhones(const SynthesizedSpeech& speech) {
 
 // Where the unit's phones lie in the sound of before+unit+after: the phones said for `before`
 // alone are skipped, then as many as `before`+`unit` adds are kept.
-bool FindCut(const UnitSpec& spec, const SynthesizedSpeech& whole, CutPoints& cut) {
-    size_t skip = spec.before.empty() ? 0 : CountPhones(Synthesize("[[" + spec.before + "]]"));
-    size_t upTo = CountPhones(Synthesize("[[" + spec.before + spec.unit + "]]"));
+bool FindCut(const UnitRecipe& recipe, const SynthesizedSpeech& whole, CutPoints& cut) {
+    size_t skip = recipe.before.empty() ? 0 : CountPhones(Synthesize("[[" + recipe.before + "]]"));
+    size_t upTo = CountPhones(Synthesize("[[" + recipe.before + recipe.unit + "]]"));
     std::vector<long> starts;
     for (const PhoneStart& p : whole.phones) {
         if (p.name[0] != '_') starts.push_back(p.sample);
@@ -128,15 +128,15 @@ bool FindCut(const UnitSpec& spec, const SynthesizedSpeech& whole, CutPoints& cu
     return cut.end > cut.begin;
 }
 
-bool SoundOfUnit(const UnitSpec& spec, std::vector<std::uint8_t>& out, std::string& error) {
-    SynthesizedSpeech speech = Synthesize("[[" + spec.before + spec.unit + spec.after + "]]");
+bool SoundOfUnit(const UnitRecipe& recipe, std::vector<std::uint8_t>& out, std::string& error) {
+    SynthesizedSpeech speech = Synthesize("[[" + recipe.before + recipe.unit + recipe.after + "]]");
     std::vector<float> sound = ResampleToTarget(speech.samples, speech.rate);
-    if (spec.before.empty() && spec.after.empty()) {
+    if (recipe.before.empty() && recipe.after.empty()) {
         TrimSilence(sound, kSilenceThreshold, kTargetRate / 400);
     } else {
         CutPoints cut;
-        if (!FindCut(spec, speech, cut)) {
-            error = spec.name + ": the phone boundaries of " + spec.unit + " were not found";
+        if (!FindCut(recipe, speech, cut)) {
+            error = recipe.name + ": the phone boundaries of " + recipe.unit + " were not found";
             return false;
         }
         cut.end = std::min<long>(cut.end, static_cast<long>(sound.size()));
@@ -146,7 +146,7 @@ bool SoundOfUnit(const UnitSpec& spec, std::vector<std::uint8_t>& out, std::stri
     for (float& v : sound) v *= kSpeechGain;
     FadeEnds(sound, kTargetRate / 500);
     if (sound.size() < kTargetRate / 100 || sound.size() > kMaxUnitSamples) {
-        error = spec.name + ": " + std::to_string(sound.size()) + " samples is no usable unit";
+        error = recipe.name + ": " + std::to_string(sound.size()) + " samples is no usable unit";
         return false;
     }
     out = ToUnsigned8(sound);
@@ -194,7 +194,7 @@ bool ReadPhoneTable(const std::string& path, PhoneTable& phones, std::string& er
     return true;
 }
 
-bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitSpec>& units,
+bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitRecipe>& units,
                   std::string& error) {
     std::vector<ListEntry> entries;
     if (!ReadListFile(path, entries, error)) return false;
@@ -225,23 +225,23 @@ bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector
     return true;
 }
 
-bool BuildUnitDatabase(const std::vector<UnitSpec>& units, const std::string& outDir,
+bool BuildUnitDatabase(const std::vector<UnitRecipe>& units, const std::string& outDir,
                        const std::string& baseName, int wordsPerMinute, std::string& error) {
     if (!StartSpeechSource(wordsPerMinute)) {
         error = "espeak-ng pt-br voice not available";
         return false;
     }
-    std::vector<UnitSpec> sorted = units;
+    std::vector<UnitRecipe> sorted = units;
     std::sort(sorted.begin(), sorted.end(),
-              [](const UnitSpec& a, const UnitSpec& b) { return a.name < b.name; });
+              [](const UnitRecipe& a, const UnitRecipe& b) { return a.name < b.name; });
     std::string index;
     std::string data;
-    for (const UnitSpec& spec : sorted) {
+    for (const UnitRecipe& recipe : sorted) {
         std::vector<std::uint8_t> sound;
-        if (!SoundOfUnit(spec, sound, error)) return false;
-        index.push_back(static_cast<char>(spec.name.size()));
-        index += spec.name;
-        index.append(kMaxUnitName - spec.name.size(), '\0');
+        if (!SoundOfUnit(recipe, sound, error)) return false;
+        index.push_back(static_cast<char>(recipe.name.size()));
+        index += recipe.name;
+        index.append(kMaxUnitName - recipe.name.size(), '\0');
         PutLittleEndian(index, static_cast<std::uint32_t>(sound.size()), 2);
         PutLittleEndian(index, static_cast<std::uint32_t>(data.size()), 4);
         data.append(sound.begin(), sound.end());

@@ -12,7 +12,7 @@ struct Phone {
 };
 using PhoneTable = std::map<std::string, Phone>;
 
-struct UnitSpec {
+struct UnitRecipe {
     std::string name;    // "$KA", "$ECIRC", "$AWTIL"
     std::string before;  // espeak phonemes said before the unit and cut away
     std::string unit;    // espeak phonemes of the unit itself
@@ -23,7 +23,7 @@ struct UnitSpec {
 // "^" written as CIRC and "~" as TIL ("ka^" gives "$KACIRC").
 std::string UnitNameOf(const std::string& token);
 bool ReadPhoneTable(const std::string& path, PhoneTable& phones, std::string& error);
-bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitSpec>& units,
+bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitRecipe>& units,
                   std::string& error);
-bool BuildUnitDatabase(const std::vector<UnitSpec>& units, const std::string& outDir,
+bool BuildUnitDatabase(const std::vector<UnitRecipe>& units, const std::string& outDir,
                        const std::string& baseName, int wordsPerMinute, std::string& error);
