@@ -9,18 +9,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "mutagraf/units.h"
+#include "fuzz/wave_fuzz.h"
 #include "speech/wave.h"
 
 namespace {
 
+using wave_fuzz::Check;
+
 std::string& WaveFilePath() {
     static std::string path;
     return path;
-}
-
-void Check(bool ok) {
-    if (!ok) std::abort();
 }
 
 void RemoveWaveFile() {
@@ -62,12 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WaveFilePath() = std::string(folder) + "/fuzz.wav";
     // Memory is not given back by the machine on its own: the folder goes when the run ends.
     std::atexit(RemoveWaveFile);
-    ::setenv("KELMAR_BACKEND", "headless", 1);
-    ::unsetenv("KELMAR_AUDIO_LOG");
-    ::unsetenv("KELMAR_AUDIO_CAPTURE");
-    ::unsetenv("KELMAR_AUDIO_BUSY");
-    ::unsetenv("KELMAR_KEYS");
-    StartUnits();
+    wave_fuzz::StartSilently();
     return 0;
 }
 

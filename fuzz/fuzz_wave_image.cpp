@@ -7,14 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "mutagraf/units.h"
+#include "fuzz/wave_fuzz.h"
 #include "speech/wave.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
+using wave_fuzz::Check;
 
 void Play(const std::uint8_t* data, std::size_t size, bool cut, bool rapid) {
     std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[size]);
@@ -31,12 +29,7 @@ void Play(const std::uint8_t* data, std::size_t size, bool cut, bool rapid) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("KELMAR_BACKEND", "headless", 1);
-    ::unsetenv("KELMAR_AUDIO_LOG");
-    ::unsetenv("KELMAR_AUDIO_CAPTURE");
-    ::unsetenv("KELMAR_AUDIO_BUSY");
-    ::unsetenv("KELMAR_KEYS");
-    StartUnits();
+    wave_fuzz::StartSilently();
     return 0;
 }
 
