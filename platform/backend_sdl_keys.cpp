@@ -136,12 +136,7 @@ bool VirtualKeyOf(const SDL_Keysym& key, Key& out) {
 
 void KeyTranslator::Emit(InputEvent::Kind kind, Key key, std::uint8_t character,
                          const Modifiers& mods) {
-    InputEvent e;
-    e.kind = kind;
-    e.key = key;
-    e.character = key == kKeyPacket ? character : 0;
-    e.modifiers = mods;
-    out_.push_back(e);
+    out_.push_back(KeyEvent(kind, key, character, mods));
 }
 
 // A character with no key of its own: pressed and released at once.

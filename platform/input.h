@@ -25,6 +25,10 @@ struct InputEvent {
     Modifiers modifiers;  // held while this key goes down or up
 };
 
+// A key going down or up; `character` is kept only for a kKeyPacket.
+InputEvent KeyEvent(InputEvent::Kind kind, Key key, std::uint8_t character,
+                    const Modifiers& modifiers);
+
 // Windows rules: a key with Alt held and Ctrl not held is a system key, and so is F10 without
 // Ctrl.
 bool IsSystemKey(Key key, const Modifiers& modifiers);

@@ -70,16 +70,6 @@ std::string CodePointName(char32_t cp) {
     return buffer;
 }
 
-InputEvent KeyEvent(InputEvent::Kind kind, Key key, std::uint8_t character,
-                    const Modifiers& modifiers) {
-    InputEvent e;
-    e.kind = kind;
-    e.key = key;
-    e.character = key == kKeyPacket ? character : 0;
-    e.modifiers = modifiers;
-    return e;
-}
-
 ScriptStep PressStep(int line, Key key, std::uint8_t character, const Modifiers& modifiers) {
     ScriptStep step;
     step.kind = ScriptStep::Kind::Keys;

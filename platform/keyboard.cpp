@@ -123,6 +123,16 @@ bool IsSystemKey(Key key, const Modifiers& modifiers) {
     return modifiers.alt || key == kKeyF10;
 }
 
+InputEvent KeyEvent(InputEvent::Kind kind, Key key, std::uint8_t character,
+                    const Modifiers& modifiers) {
+    InputEvent e;
+    e.kind = kind;
+    e.key = key;
+    e.character = key == kKeyPacket ? character : 0;
+    e.modifiers = modifiers;
+    return e;
+}
+
 Message KeyMessageFor(const InputEvent& event, WindowHandle window) {
     bool system = IsSystemKey(event.key, event.modifiers);
     bool up = event.kind == InputEvent::Kind::KeyUp;
