@@ -18,6 +18,7 @@
 #include "platform/headless_time.h"
 #include "platform/input.h"
 #include "platform/key_script.h"
+#include "platform/waveout.h"
 #include "platform/waveout_trace.h"
 
 namespace plat {
@@ -197,6 +198,13 @@ public:
                 Note("key script: no window has the keyboard focus to take the next key");
                 ExitProcess(3);
             }
+            return;
+        }
+        // A sound card hands its blocks back in its own time (a whole block of speech plays for
+        // about six seconds, longer on a slow machine): the script has not run out while the
+        // program waits for one of them.
+        if (WaveBlocksOutstanding()) {
+            internal::WaitForPostedMessage(kQuietBeforeEnd);
             return;
         }
         unsigned quiet = (internal::OtherThreadsPost() || headless::RealTime()) ? kQuietBeforeEnd

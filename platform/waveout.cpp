@@ -153,6 +153,10 @@ void NoteWaveFile(const std::string& path) {
     TraceWaveLine("file " + path);
 }
 
+bool WaveBlocksOutstanding() {
+    return State().outstanding.load() > 0;
+}
+
 void WaveBlockPlayed(WaveBlock& block) {
     WaveOutState& s = State();
     block.flags |= kWaveBlockDone;

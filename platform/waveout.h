@@ -69,6 +69,10 @@ int ResetWaveOut(WaveDevice device);
 // kWaveStillPlaying while blocks are queued.
 int CloseWaveOut(WaveDevice device);
 
+// True while some block written to the device has not been handed back yet: its notification
+// is still to come. Safe from any thread.
+bool WaveBlocksOutstanding();
+
 // Trace only: a wave file is about to be played (the "file PATH" line of the audio log).
 void NoteWaveFile(const std::string& path);
 
