@@ -2,6 +2,7 @@
 
 #include "crt/crt.h"
 #include "platform/process.h"
+#include "review/screen_review.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
 #include "speech/time_speech.h"
@@ -21,5 +22,6 @@ void StartUnits() {
     StartKmTradutUnit();
     StartKmLenumUnit();
     StartKmHoraUnit();
+    StartTelamiroUnit();
     StartKmWinUnit();
 }
