@@ -10,6 +10,8 @@
 // The device is really closed only for another format, or after it has been idle for a while,
 // by a timer, so that an idle program does not keep the sound server busy.
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <array>
 #include <cstdio>
@@ -32,6 +34,8 @@ constexpr int kCallbacksPerSecond = 100;
 constexpr Uint16 kFewestFrames = 32;
 // A device that has not been used this long is closed.
 constexpr Uint32 kIdleCloseMs = 5000;
+// Below the sound server's own threads (PulseAudio and PipeWire use 5 and up... 20).
+constexpr int kAudioPriority = 4;
 
 struct Finished {
     WaveBlock* block = nullptr;
@@ -90,8 +94,21 @@ void HandBackHeard(SdlWaveState& s) {
     s.finishedCount = kept;
 }
 
+// With so small a buffer the audio thread must run when its time comes, even on a busy machine:
+// it asks for real-time scheduling, which the system grants or not (a user needs an rtprio
+// limit); without it the sound plays the same, only less safe from other programs.
+void AskForRealTime() {
+    thread_local bool asked = false;
+    if (asked) return;
+    asked = true;
+    sched_param priority{};
+    priority.sched_priority = kAudioPriority;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+}
+
 // The audio thread, with the device locked.
 void Fill(void*, std::uint8_t* stream, int length) {
+    AskForRealTime();
     SdlWaveState& s = State();
     HandBackHeard(s);
     auto left = static_cast<std::uint32_t>(length);

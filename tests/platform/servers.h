@@ -97,9 +97,9 @@ private:
 class Folder {
 public:
     explicit Folder(const std::string& what) {
-        path_ = fs::temp_directory_path() /
-                ("kelmar_" + what + "_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() / ("kelmar_" + what + "_" + std::to_string(::getpid()) +
+                                             "_" + (test ? test->name() : "suite"));
         fs::remove_all(path_);
         fs::create_directories(path_);
         ::chmod(path_.c_str(), 0700);
@@ -150,9 +150,16 @@ public:
             why = "pulseaudio or pulseaudio-utils is not installed";
             return false;
         }
-        server_ = Process("env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
+        // The server runs at a real-time priority where it may (as root in CI): on a build
+        // machine with every core busy its main thread, which takes the clients' sound, would
+        // otherwise wait its turn longer than a 20 ms buffer lasts. A desktop's server is not
+        // that starved.
+        const std::string priority =
+            std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
+        server_ = Process(priority + "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
                           " HOME=" + Quote(folder_.path().string()) +
                           " pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n "
+                          "--realtime=true --high-priority=true "
                           "--load=module-native-protocol-unix "
                           "--load='module-null-sink sink_name=nul' >" +
                           Quote(folder_ / "server.log") + " 2>&1");
