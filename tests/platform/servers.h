@@ -2,7 +2,6 @@
 // terminal (tmux) and a sound server (PulseAudio with a null sink), each started by the test on
 // its own display number, socket or runtime folder, and stopped by its process id.
 #pragma once
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,7 +77,13 @@ public:
     }
 
     pid_t pid() const { return pid_; }
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // False once it has ended (and it is then reaped, so that Stop signals nobody).
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
     void Stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
@@ -97,9 +102,9 @@ private:
 class Folder {
 public:
     explicit Folder(const std::string& what) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        static int made = 0;
         path_ = fs::temp_directory_path() / ("kelmar_" + what + "_" + std::to_string(::getpid()) +
-                                             "_" + (test ? test->name() : "suite"));
+                                             "_" + std::to_string(++made));
         fs::remove_all(path_);
         fs::create_directories(path_);
         ::chmod(path_.c_str(), 0700);
