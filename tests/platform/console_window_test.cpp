@@ -97,3 +97,34 @@ TEST_F(ConsoleWindowTest, FocusChangesReachTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+void Press(plat::Key key, bool ctrl, bool shift) {
+    plat::Modifiers mods;
+    mods.ctrl = ctrl;
+    mods.shift = shift;
+    for (auto kind : {plat::InputEvent::Kind::KeyDown, plat::InputEvent::Kind::KeyUp}) {
+        plat::internal::DeliverInput(plat::KeyEvent(kind, key, 0, mods));
+    }
+    PumpMessages();
+}
+
+// Ctrl+Shift+F11 steps the chord keyboard on as Ctrl+Alt+F11 does, Ctrl+Shift+F12 switches it
+// off from any mode; Ctrl+F11 and Ctrl+F12 without Shift are still keys of the queue.
+TEST_F(ConsoleWindowTest, SecondPairSwitchesTheChordKeyboard) {
+    ConsoleWindow& con = TheConsole();
+    Press(plat::kKeyF11, true, true);
+    EXPECT_EQ(con.brailleMode, 1);
+    Press(plat::kKeyF11, true, true);
+    EXPECT_EQ(con.brailleMode, 2);
+    Press(plat::kKeyF12, true, true);
+    EXPECT_EQ(con.brailleMode, 0);
+    EXPECT_EQ(TakeQueuedCodes(), "");
+    Press(plat::kKeyF11, true, false);
+    Press(plat::kKeyF12, true, false);
+    EXPECT_EQ(TakeQueuedCodes(), std::string({0, 104, 0, 105}));
+    EXPECT_EQ(con.brailleMode, 0);
+}
+
+}  // namespace
