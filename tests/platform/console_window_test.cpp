@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/window_internal.h"
 #include "tests/crt/console_fixture.h"
 
