@@ -28,9 +28,16 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[>4;1m\x1b[>27u\x1b[?u\x1b[c"
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// What the program writes to standard error while it draws on the same terminal: kept here and
+// written out once the terminal is given back, so that it neither garbles the grid nor is lost.
+constexpr std::size_t kErrorsKept = 16384;
+
 struct TtyState {
     int fd = -1;
     int wakeRead = -1, wakeWrite = -1;
+    int errorsRead = -1, savedError = -1;
+    char errors[kErrorsKept];
+    std::size_t errorsHeld = 0;
     termios saved{};
     std::atomic<bool> raw{false};
     std::atomic<int> pendingSignal{0};
@@ -57,6 +64,52 @@ void Wake() {
     const int saved = errno;
     if (Tty().wakeWrite >= 0) (void)!::write(Tty().wakeWrite, &byte, 1);
     errno = saved;
+}
+
+void SetFlags(int fd, int flags) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | flags);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Standard error goes into a pipe while it is the terminal. The pipe does not block a writer: a
+// message that finds it full is lost rather than the program stopped.
+void HoldErrors(TtyState& t) {
+    if (!::isatty(STDERR_FILENO)) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    t.savedError = ::dup(STDERR_FILENO);
+    if (t.savedError < 0 || ::dup2(fds[1], STDERR_FILENO) < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return;
+    }
+    ::close(fds[1]);
+    SetFlags(fds[0], O_NONBLOCK);
+    ::fcntl(STDERR_FILENO, F_SETFL, ::fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK);
+    ::fcntl(t.savedError, F_SETFD, FD_CLOEXEC);
+    t.errorsRead = fds[0];
+}
+
+// Safe in a signal handler: read and write only.
+void DrainErrors(TtyState& t) {
+    if (t.errorsRead < 0) return;
+    char chunk[512];
+    ssize_t n;
+    while ((n = ::read(t.errorsRead, chunk, sizeof chunk)) > 0) {
+        const std::size_t room = kErrorsKept - t.errorsHeld;
+        const std::size_t take =
+            static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+        std::memcpy(t.errors + t.errorsHeld, chunk, take);
+        t.errorsHeld += take;
+    }
+}
+
+void GiveBackErrors(TtyState& t) {
+    if (t.savedError < 0) return;
+    DrainErrors(t);
+    ::dup2(t.savedError, STDERR_FILENO);
+    WriteAll(STDERR_FILENO, t.errors, t.errorsHeld);
+    t.errorsHeld = 0;
 }
 
 void DieOf(int signal) {
@@ -88,10 +141,7 @@ void Install(int signal, void (*handler)(int)) {
 bool MakeWakePipe(TtyState& t) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    for (int fd : fds) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    for (int fd : fds) SetFlags(fd, O_NONBLOCK);
     t.wakeRead = fds[0];
     t.wakeWrite = fds[1];
     return true;
@@ -125,6 +175,7 @@ bool OpenTerminal(std::string& why) {
     Install(SIGWINCH, OnResize);
     ::tcsetattr(fd, TCSAFLUSH, &raw);
     t.raw = true;
+    HoldErrors(t);
     WriteAll(fd, kEnter, sizeof kEnter - 1);
     return true;
 }
@@ -134,6 +185,7 @@ void RestoreTerminal() {
     if (!t.raw.exchange(false)) return;
     WriteAll(t.fd, kLeave, sizeof kLeave - 1);
     ::tcsetattr(t.fd, TCSAFLUSH, &t.saved);
+    GiveBackErrors(t);
 }
 
 void WriteTerminal(const std::string& bytes) {
@@ -149,6 +201,7 @@ bool ReadTerminal(std::string& out, int timeoutMs, bool& hungUp) {
     char drain[64];
     while (::read(t.wakeRead, drain, sizeof drain) > 0) {
     }
+    DrainErrors(t);
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
     char buffer[4096];
     const ssize_t n = ::read(t.fd, buffer, sizeof buffer);
