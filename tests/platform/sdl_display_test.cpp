@@ -113,6 +113,12 @@ TEST_F(SdlDisplayTest, ColumnEightyIsOnTheScreen) {
     constexpr int kCell = 12;
     EXPECT_GT(BrightPixels(display_.name(), 79 * kCell, 0, kCell, 28), 10);
     EXPECT_EQ(BrightPixels(display_.name(), 80 * kCell, 0, 1024 - 80 * kCell, 28), 0);
+    // A smaller window rescales the cells to 8 x 19 pixels (the whole window is painted anew):
+    // column 80 is still shown, at its new place.
+    const std::string window = Xdotool("search --onlyvisible --name ''");
+    Xdotool("windowsize " + window.substr(0, window.find('\n')) + " 640 480");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_GT(BrightPixels(display_.name(), 79 * 8, 0, 8, 19), 5);
     Keys("Escape");
     const std::string row = FirstDumpedRow();
     ASSERT_GE(row.size(), 80u) << row;
