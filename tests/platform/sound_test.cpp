@@ -1,6 +1,7 @@
 // The SDL sound device against a real PulseAudio with a null sink, heard through its monitor
 // with parec: sounds come out whole, in order and without gaps; a reset silences at once; the
 // device stays open from one sound to the next and goes when idle.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,12 @@
 #include "platform/waveout.h"
 #include "tests/platform/servers.h"
 #include "tests/platform/sound_signal.h"
+
+// SDL 2.26's PulseAudio driver loses a few small operations that libpulse allocates in its
+// callbacks (about 100 bytes a stream); the leak checker of the sanitizer build is told so here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\n";
+}
 
 namespace {
 
@@ -37,7 +44,11 @@ protected:
         ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
         ::setenv("PULSE_SERVER", gServer->Socket().c_str(), 1);
     }
-    static void TearDownTestSuite() { gServer.reset(); }
+    // SDL lets go of its connection before the server goes, as a program's end would.
+    static void TearDownTestSuite() {
+        SDL_Quit();
+        gServer.reset();
+    }
     void SetUp() override {
         if (!gServer) GTEST_SKIP() << "no sound server: " << gWhyNot;
     }
