@@ -18,7 +18,7 @@ namespace plat {
 namespace {
 
 // Samples come back in pieces of this many milliseconds: a purge is noticed within one piece.
-constexpr int kPieceMs = 20;
+constexpr int kPieceMs = 10;
 constexpr std::size_t kMaxQueuedTexts = 1024;
 
 struct SpeakerJob {
@@ -83,9 +83,9 @@ void Synthesize(SpeakerState& s, const std::string& text, unsigned purges) {
     std::string utf8 = Cp1252ToUtf8(text);
     NoteVoiceText(text);
     s.purgesAtSynthesis = purges;
+    // Synchronous output: the call returns when the text is said or cut.
     espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
                  nullptr);
-    espeak_Synchronize();
 }
 
 void Apply(SpeakerState& s, const SpeakerJob& job) {
@@ -167,7 +167,9 @@ void Push(SpeakerJob job) {
     s.changed.notify_all();
 }
 
+// espeak-ng is started once in the process and never terminated: it cannot be started again.
 bool InitialiseEspeak(SpeakerState& s) {
+    if (s.sampleRate > 0) return true;
     s.sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kPieceMs, nullptr, 0);
     if (s.sampleRate <= 0) {
         std::fprintf(stderr, "voice: espeak-ng cannot start (no data found)\n");
@@ -194,6 +196,9 @@ bool StartSpeaker() {
     s.busy = false;
     s.starts = 1;
     s.thread = std::thread(Run);
+    // Each start begins with the first voice at the usual speed, whatever the last one left.
+    SelectSpeakerVoice(0);
+    SetSpeakerRate(kSpeakerDefaultRate);
     return true;
 }
 
@@ -208,7 +213,6 @@ void StopSpeaker() {
     }
     s.thread.join();
     CloseVoiceStream();
-    espeak_Terminate();
 }
 
 const std::vector<SpeakerVoice>& SpeakerVoices() {

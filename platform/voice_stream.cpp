@@ -2,6 +2,7 @@
 #include "platform/voice_stream.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 struct VoiceStreamState {
     std::atomic<int> rate{0};
     const sdl::VoiceStreamOps* device = nullptr;  // null: headless, nothing is heard
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<std::int64_t> lastWriteNs{0};
 };
 
 VoiceStreamState& Stream() {
@@ -53,6 +56,10 @@ void WriteVoiceSamples(const std::int16_t* samples, std::size_t count) {
     VoiceStreamState& s = Stream();
     CaptureVoiceSamples(samples, count, s.rate);
     if (s.device) s.device->write(samples, count);
+    s.written += count;
+    s.lastWriteNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
 }
 
 void ResetVoiceStream() {
@@ -63,6 +70,14 @@ void ResetVoiceStream() {
 bool VoiceStreamPlaying() {
     VoiceStreamState& s = Stream();
     return s.device && s.device->playing();
+}
+
+std::uint64_t VoiceSamplesWritten() {
+    return Stream().written;
+}
+
+std::int64_t LastVoiceWriteNs() {
+    return Stream().lastWriteNs;
 }
 
 }  // namespace plat

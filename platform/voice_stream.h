@@ -23,6 +23,11 @@ void ResetVoiceStream();
 // True while written samples have not all been played.
 bool VoiceStreamPlaying();
 
+// For measurements: samples written since the process started, and when the last ones were
+// (steady clock, nanoseconds).
+std::uint64_t VoiceSamplesWritten();
+std::int64_t LastVoiceWriteNs();
+
 namespace sdl {
 struct VoiceStreamOps {
     bool (*open)(int rate);
