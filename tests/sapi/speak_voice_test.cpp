@@ -27,8 +27,8 @@ void WriteIniWithVoice(const fs::path& folder, int engineType) {
     }
 }
 
-int RunSpeak(const fs::path& folder, const std::string& text) {
-    std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
+int RunSpeak(const fs::path& folder, const std::string& text, const std::string& env = "") {
+    std::string command = env + " KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
                           "' KELMAR_AUDIO_LOG='" + (folder / "audio.log").string() +
                           "' KELMAR_AUDIO_CAPTURE='" + (folder / "heard.wav").string() + "' '" +
                           std::getenv("KELMAR_BIN_DIR") + "/speak' --text '" + text +
@@ -37,9 +37,21 @@ int RunSpeak(const fs::path& folder, const std::string& text) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-TEST(SpeakWithVoice, EspeakSpeaksTheTextThroughTheSapi5Voice) {
-    fs::path folder = fs::temp_directory_path() / ("speak_voice_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+class SpeakWithVoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("speak_voice_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    double SecondsHeard() const {
+        return static_cast<double>(fs::file_size(folder / "heard.wav") - 44) / (2 * 22050);
+    }
+    fs::path folder;
+};
+
+TEST_F(SpeakWithVoice, EspeakSpeaksTheTextThroughTheSapi5Voice) {
     WriteIniWithVoice(folder, 5);
     ASSERT_EQ(RunSpeak(folder, "Bom dia, tudo bem?"), 0);
     std::vector<std::string> log = speechtest::ReadLines(folder / "audio.log");
@@ -53,7 +65,29 @@ TEST(SpeakWithVoice, EspeakSpeaksTheTextThroughTheSapi5Voice) {
     for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
         loud += std::abs(static_cast<std::int16_t>(wav[i] | (wav[i + 1] << 8))) > 2000;
     EXPECT_GT(loud, 1000);
-    fs::remove_all(folder);
+}
+
+TEST_F(SpeakWithVoice, AKeyCutsTheVoice) {
+    const std::string text =
+        "Esta frase comprida deveria durar muitos segundos, mas uma tecla corta a voz no meio "
+        "do caminho, antes do fim, sem esperar nada.";
+    WriteIniWithVoice(folder, 5);
+    ASSERT_EQ(RunSpeak(folder, text, "KELMAR_REALTIME=1"), 0);
+    double whole = SecondsHeard();
+    EXPECT_GT(whole, 5.0);
+    std::ofstream(folder / "keys.txt") << "wait 300\nkey a\n";
+    ASSERT_EQ(
+        RunSpeak(folder, text, "KELMAR_REALTIME=1 KELMAR_KEYS=" + (folder / "keys.txt").string()),
+        0);
+    EXPECT_LT(SecondsHeard(), 1.5) << "of " << whole;
+}
+
+TEST_F(SpeakWithVoice, AVoiceThatCannotStartLeavesTheDiphoneVoice) {
+    WriteIniWithVoice(folder, 54);  // speech-dispatcher, with no server to reach
+    ASSERT_EQ(RunSpeak(folder, "bom dia", "SPEECHD_ADDRESS=unix_socket:/nonexistent/s.sock"), 0);
+    std::vector<std::string> log = speechtest::ReadLines(folder / "audio.log");
+    EXPECT_TRUE(speechtest::LinesStarting(log, {"voice"}).empty());
+    EXPECT_FALSE(speechtest::LinesStarting(log, {"block"}).empty());
 }
 
 }  // namespace
