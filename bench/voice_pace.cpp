@@ -12,6 +12,7 @@
 //                                        the text in the source tree)
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +57,11 @@ std::vector<std::string> ReadParagraphs(const std::string& path) {
 std::size_t CountWords(const std::vector<std::string>& paragraphs) {
     std::size_t words = 0;
     for (const std::string& p : paragraphs) {
-        bool inWord = false, counted = false;
-        for (unsigned char c : p + " ") {
+        bool counted = false;  // the current run of non-blanks has been counted
+        for (unsigned char c : p) {
             if (c == ' ') {
-                inWord = counted = false;
-                continue;
-            }
-            inWord = true;
-            if (inWord && !counted && (std::isalpha(c) || c >= 0x80)) {
+                counted = false;
+            } else if (!counted && (std::isalpha(c) || c >= 0x80)) {
                 ++words;
                 counted = true;
             }
