@@ -62,9 +62,9 @@ SDL_Rect ToSdl(const Rect& r) {
     return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-SDL_Surface* NewCanvas(int width, int height) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                    kCanvasFormat);
+SDL_Surface* NewCanvas(int width, int height, Uint32 format) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, format);
     if (!s) return nullptr;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
@@ -160,7 +160,11 @@ public:
         }
         SDL_Window* w = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), outer.left, outer.top,
                                          width, height, flags);
-        SDL_Surface* canvas = w ? NewCanvas(width, height) : nullptr;
+        // The canvas has the screen's own pixel format, so that putting it on the screen is a
+        // plain copy rather than a conversion of every pixel.
+        SDL_Surface* screen = w ? SDL_GetWindowSurface(w) : nullptr;
+        if (screen && screen->format->BytesPerPixel == 4) canvasFormat_ = screen->format->format;
+        SDL_Surface* canvas = w ? NewCanvas(width, height, canvasFormat_) : nullptr;
         if (!canvas) {
             // Nothing could be seen and no key could reach the program, which would wait for
             // one for ever: better to end, saying why.
@@ -246,7 +250,7 @@ public:
         ShownWindow* w = Find(handle);
         if (!w) return false;
         SDL_FreeSurface(w->capture);
-        w->capture = NewCanvas(width, height);
+        w->capture = NewCanvas(width, height, canvasFormat_);
         if (!w->capture) return false;
         SDL_Rect from{0, 0, width, height};
         SDL_BlitSurface(w->canvas, &from, w->capture, nullptr);
@@ -420,7 +424,7 @@ private:
         Mark(w, nullptr);
         if (width <= w.canvas->w && height <= w.canvas->h) return;
         SDL_Surface* larger =
-            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h));
+            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h), canvasFormat_);
         if (!larger) return;
         SDL_BlitSurface(w.canvas, nullptr, larger, nullptr);
         SDL_FreeSurface(w.canvas);
@@ -470,6 +474,7 @@ private:
     Uint32 wakeEvent_;
     internal::PostWatcher watcher_;
     bool dummy_ = false;
+    Uint32 canvasFormat_ = kCanvasFormat;
     std::uint64_t lastLook_ = 0;
     std::map<WindowHandle, ShownWindow> windows_;
     CaretState caret_;

@@ -254,6 +254,14 @@ constexpr WaveDeviceOps kSdl{"sdl", Open, Play, Reset, Close};
 
 }  // namespace
 
+bool ReleaseIdleWaveDevice() {
+    SdlWaveState& s = State();
+    std::lock_guard<std::mutex> hold(s.life);
+    if (s.inUse || s.device == 0) return false;
+    CloseDevice(s);
+    return true;
+}
+
 const WaveDeviceOps& WaveDevice() {
     return kSdl;
 }
