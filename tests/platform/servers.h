@@ -117,31 +117,33 @@ private:
     fs::path path_;
 };
 
-// Xvfb at 1024 x 768 on the first free display number from 70 up.
+// Xvfb at 1024 x 768 on a display number it chooses itself (-displayfd), so that tests that
+// run at the same time never share one.
 class Display {
 public:
+    Display() : folder_("xvfb") {}
     bool Start(std::string& why) {
         if (!Have("Xvfb")) {
             why = "Xvfb is not installed";
             return false;
         }
-        for (int n = 70; n < 100; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            name_ = ":" + std::to_string(n);
-            server_ =
-                Process("Xvfb " + name_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1");
-            if (WaitFor([this] { return fs::exists("/tmp/.X11-unix/X" + name_.substr(1)); },
-                        5000)) {
-                return true;
-            }
-            server_.Stop();
+        const std::string number = folder_ / "display";
+        server_ = Process("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" +
+                          Quote(number) + " 2>/dev/null");
+        const bool up = WaitFor(
+            [&] { return Output("cat " + Quote(number)).find('\n') != std::string::npos; }, 10000);
+        if (!up || !server_.Running()) {
+            why = "Xvfb would not start";
+            return false;
         }
-        why = "Xvfb would not start on any display from :70 to :99";
-        return false;
+        std::string n = Output("cat " + Quote(number));
+        name_ = ":" + n.substr(0, n.find('\n'));
+        return true;
     }
     const std::string& name() const { return name_; }
 
 private:
+    Folder folder_;
     std::string name_;
     Process server_;
 };
