@@ -147,7 +147,7 @@ int main() {
     ::unsetenv("KELMAR_BACKEND");
     Listener ears(
         server.Env() +
-        " parec -d nul.monitor --format=s16le --rate=11025 --channels=1 --latency-msec=2");
+        " parec -d nul.monitor --format=s16le --rate=11025 --channels=1 --latency-msec=2 2>/dev/null");
     servers::WaitFor([&ears] { return ears.Started(); }, 5000);
     plat::RunWithoutWindow();
     StartUnits();
