@@ -145,9 +145,9 @@ int main() {
     ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ::setenv("KELMAR_REALTIME", "1", 1);
     ::unsetenv("KELMAR_BACKEND");
-    Listener ears(
-        server.Env() +
-        " parec -d nul.monitor --format=s16le --rate=11025 --channels=1 --latency-msec=2 2>/dev/null");
+    Listener ears(server.Env() +
+                  " parec -d nul.monitor --format=s16le --rate=11025 --channels=1 --latency-msec=2 "
+                  "2>/dev/null");
     servers::WaitFor([&ears] { return ears.Started(); }, 5000);
     plat::RunWithoutWindow();
     StartUnits();
