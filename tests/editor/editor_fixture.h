@@ -70,6 +70,11 @@ inline std::vector<std::string> SoundsOf(const std::vector<std::string>& log) {
     return sounds;
 }
 
+// Arguments of readline that edit a given text on row 3 with room for `length` characters.
+inline std::vector<std::string> EditText(const std::string& text, int length = 40) {
+    return {"--text", text, "--column", "1", "--row", "3", "--length", std::to_string(length)};
+}
+
 struct EditorRun {
     int status = -1;
     std::string answer;             // standard output without its line end

@@ -65,30 +65,17 @@ const LineCase kAnswers[] = {
     {"control_codes_without_action_type_nothing", "text ab\nkey ctrl+b\nkey Enter\n", "ab"},
     {"ctrl_alt_digits_do_nothing", "text ab\nkey ctrl+alt+1\nkey Enter\n", "ab"},
     // Editing a given text.
-    {"first_printable_key_types_over_the_text",
-     "text n\nkey Enter\n",
-     "13 n",
-     {"--text", "velho", "--column", "1", "--row", "3", "--length", "20"}},
-    {"first_key_that_moves_keeps_the_text",
-     "key Right\ntext x\nkey Enter\n",
-     "13 vxelho",
-     {"--text", "velho", "--column", "1", "--row", "3", "--length", "20"}},
-    {"ctrl_u_brings_back_the_text",
-     "text novo\nkey ctrl+u\nkey Enter\n",
-     "13 velho",
-     {"--text", "velho", "--column", "1", "--row", "3", "--length", "20"}},
-    {"text_longer_than_the_room_is_cut",
-     "key Enter\n",
-     "13 abc",
-     {"--text", "abcdef", "--column", "1", "--row", "3", "--length", "3"}},
-    {"insert_into_a_full_line_loses_the_last",
-     "key Home\ntext x\nkey Enter\n",
-     "13 xabcd",
-     {"--text", "abcde", "--column", "1", "--row", "3", "--length", "5"}},
-    {"paste_on_the_first_key_replaces_the_text",
-     "clipboard novo\nkey ctrl+v\nkey Enter\n",
-     "13 novo",
-     {"--text", "velho", "--column", "1", "--row", "3", "--length", "20"}},
+    {"first_printable_key_types_over_the_text", "text n\nkey Enter\n", "13 n",
+     EditText("velho", 20)},
+    {"first_key_that_moves_keeps_the_text", "key Right\ntext x\nkey Enter\n", "13 vxelho",
+     EditText("velho", 20)},
+    {"ctrl_u_brings_back_the_text", "text novo\nkey ctrl+u\nkey Enter\n", "13 velho",
+     EditText("velho", 20)},
+    {"text_longer_than_the_room_is_cut", "key Enter\n", "13 abc", EditText("abcdef", 3)},
+    {"insert_into_a_full_line_loses_the_last", "key Home\ntext x\nkey Enter\n", "13 xabcd",
+     EditText("abcde", 5)},
+    {"paste_on_the_first_key_replaces_the_text", "clipboard novo\nkey ctrl+v\nkey Enter\n",
+     "13 novo", EditText("velho", 20)},
 };
 
 class LineEditorAnswerTest : public LineEditorTest,
@@ -114,8 +101,7 @@ TEST_F(LineEditorTest, UnusedKeysEndEditingAndAreReturned) {
     const EndingCase cases[] = {{"Up", 72},     {"Down", 80},       {"Tab", 9}, {"ctrl+F9", 102},
                                 {"PageUp", 73}, {"ctrl+Enter", 10}, {"F2", 60}, {"ctrl+Home", 119}};
     for (const EndingCase& c : cases) {
-        const EditorRun run = Run(std::string("text ab\nkey ") + c.key + "\n",
-                                  {"--text", "", "--column", "1", "--row", "3", "--length", "20"});
+        const EditorRun run = Run(std::string("text ab\nkey ") + c.key + "\n", EditText("", 20));
         EXPECT_EQ(run.status, 0) << c.key;
         EXPECT_EQ(run.answer, std::to_string(c.code) + " ab") << c.key;
     }

@@ -10,10 +10,6 @@ namespace {
 
 using Sounds = std::vector<std::string>;
 
-std::vector<std::string> EditText(const std::string& text, int length = 40) {
-    return {"--text", text, "--column", "1", "--row", "3", "--length", std::to_string(length)};
-}
-
 struct HeardCase {
     const char* name;
     const char* script;  // Enter is added at the end
