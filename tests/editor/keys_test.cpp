@@ -64,6 +64,11 @@ const LineCase kAnswers[] = {
     {"empty_clipboard_pastes_nothing", "text ab\nkey ctrl+v\nkey Enter\n", "ab"},
     {"control_codes_without_action_type_nothing", "text ab\nkey ctrl+b\nkey Enter\n", "ab"},
     {"ctrl_alt_digits_do_nothing", "text ab\nkey ctrl+alt+1\nkey Enter\n", "ab"},
+    {"ctrl_alt_f9_reviews_the_screen_and_goes_on", "text ab\nkey ctrl+alt+F9\ntext c\nkey Enter\n",
+     "abc"},
+    // Ctrl+Alt+Q gives no character on this layout: the next key is not taken in its place.
+    {"ctrl_alt_q_without_a_character_does_nothing",
+     "text ab\nkey ctrl+alt+q\nkey Left\ntext x\nkey Enter\n", "axb"},
     // Editing a given text.
     {"first_printable_key_types_over_the_text", "text n\nkey Enter\n", "13 n",
      EditText("velho", 20)},
@@ -105,6 +110,13 @@ TEST_F(LineEditorTest, UnusedKeysEndEditingAndAreReturned) {
         EXPECT_EQ(run.status, 0) << c.key;
         EXPECT_EQ(run.answer, std::to_string(c.code) + " ab") << c.key;
     }
+}
+
+TEST_F(LineEditorTest, RoomAbove2048CountsAs2048) {
+    const std::string given(3000, 'a');
+    const EditorRun run = Run("key End\nkey Right\nkey Enter\n", EditText(given, 5000));
+    EXPECT_EQ(run.answer, "13 " + given.substr(0, 2048));
+    EXPECT_EQ(run.sounds, std::vector<std::string>{"beep"});
 }
 
 TEST_F(LineEditorTest, The256thCharacterBeepsAndIsNotTyped) {
