@@ -79,6 +79,8 @@ const LineCase kAnswers[] = {
     {"text_longer_than_the_room_is_cut", "key Enter\n", "13 abc", EditText("abcdef", 3)},
     {"insert_into_a_full_line_loses_the_last", "key Home\ntext x\nkey Enter\n", "13 xabcd",
      EditText("abcde", 5)},
+    {"delete_beyond_a_full_line_keeps_it", "key End\nkey Delete\nkey Home\nkey Delete\nkey Enter\n",
+     "13 b", EditText("ab", 2)},
     {"paste_on_the_first_key_replaces_the_text", "clipboard novo\nkey ctrl+v\nkey Enter\n",
      "13 novo", EditText("velho", 20)},
 };

@@ -26,6 +26,7 @@ const HeardCase kHeard[] = {
     {"backspace_at_the_start_beeps", "key Backspace", {"beep"}},
     {"left_at_the_start_beeps", "text a\nkey Home\nkey Left", {"_97", "beep"}},
     {"right_beyond_the_last_position_beeps", "key End\nkey Right", {"beep"}, EditText("ab", 2)},
+    {"delete_beyond_the_last_position_beeps", "key End\nkey Delete", {"beep"}, EditText("ab", 2)},
     {"left_and_right_say_the_character_passed",
      "key Right\nkey Right\nkey Left",
      {"_97", "_98", "_98"},
