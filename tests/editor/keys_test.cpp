@@ -45,6 +45,13 @@ const LineCase kAnswers[] = {
     {"ctrl_left_from_the_end", "text um dois\nkey ctrl+Left\ntext x\nkey Enter\n", "um xdois"},
     {"ctrl_right_over_digits_stops_at_the_symbol",
      "text 123.45\nkey Home\nkey ctrl+Right\ntext x\nkey Enter\n", "123x.45"},
+    {"ctrl_right_from_a_letter_stops_at_the_symbol_then_passes_it",
+     "text a.b c\nkey Home\nkey ctrl+Right\ntext x\nkey ctrl+Right\ntext y\nkey Enter\n",
+     "ax.b yc"},
+    {"accented_letters_belong_to_the_word",
+     "text ação é\nkey Home\nkey ctrl+Right\ntext x\nkey Enter\n", "ação xé"},
+    {"ctrl_left_takes_a_number_whole", "text ab 123\nkey ctrl+Left\ntext x\nkey Enter\n",
+     "ab x123"},
     {"shift_delete_takes_the_marked_span",
      "text abcdef\nkey Home\nkey Right\nkey shift+Right\nkey shift+Right\nkey shift+Right\n"
      "key shift+Delete\ntext x\nkey Enter\n",
