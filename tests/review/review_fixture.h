@@ -89,6 +89,13 @@ inline std::string Joined(const std::vector<std::string>& words, std::size_t fro
     return text;
 }
 
+struct EditorRun {
+    int status = -1;
+    std::string answer;  // what readline wrote on standard output
+    std::string screen;  // the screen dump, cursor line included
+    std::vector<std::string> sounds;
+};
+
 class ReviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,6 +120,7 @@ protected:
         WriteRows(folder_ / "colours.txt", setup.colours);
         std::ofstream(folder_ / "keys.txt", std::ios::binary) << setup.keys;
         const fs::path log = folder_ / "audio.log", report = folder_ / "report.txt";
+        fs::remove(log);
         const fs::path clipboard = folder_ / "clipboard.txt";
         const std::string f = folder_.string() + "/";
         const std::string command =
@@ -131,6 +139,27 @@ protected:
             run.reports.push_back(lines[i] + "|" + lines[i + 1] + "|" + lines[i + 2]);
         run.clipboard = ReadText(clipboard);
         stderr_ = ReadText(folder_ / "stderr.txt");
+        return run;
+    }
+
+    // The line editor's program asking one line, with the key script.
+    EditorRun RunReadline(const std::string& keys) {
+        std::ofstream(folder_ / "keys.txt", std::ios::binary) << keys;
+        const std::string f = folder_.string() + "/";
+        fs::remove(f + "audio.log");
+        const char* bin = std::getenv("KELMAR_BIN_DIR");
+        const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + f +
+                                    "' KELMAR_KEYS='" + f + "keys.txt' KELMAR_AUDIO_LOG='" + f +
+                                    "audio.log' KELMAR_SCREEN_DUMP='" + f + "screen.txt' '" +
+                                    std::string(bin ? bin : ".") + "/readline' >'" + f +
+                                    "answer.txt' 2>'" + f + "stderr.txt'";
+        const int raw = std::system(command.c_str());
+        EditorRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.answer = ReadText(f + "answer.txt");
+        run.screen = ReadText(f + "screen.txt");
+        run.sounds = Sounds(ReadLines(f + "audio.log"));
+        stderr_ = ReadText(f + "stderr.txt");
         return run;
     }
 

@@ -239,5 +239,40 @@ TEST_F(ReviewTest, KeyInterruptsAReading) {
     EXPECT_EQ(column, 27);
 }
 
+// Through the line editor, as the user meets it: Ctrl+Alt+F9 in the middle of a line with a
+// marked span, a review that reads, moves and searches all over the screen, then Esc. The
+// editor goes on with its line, cursor and mark as the key left them: a key the editor ignores
+// in place of the review gives the same answer and the same screen. The editor itself drops the
+// mark for a key without Shift; with Shift held the mark is kept through the review.
+TEST_F(ReviewTest, EditorLineCursorAndMarkUnchanged) {
+    const std::string before =
+        "text abcdef\nkey Home\nkey Right\nkey shift+Right\nkey shift+Right\n";
+    const std::string review =
+        "text tt\nkey Up\nkey ctrl+PageUp\nkey F1\nkey F6\ntext 2001\nkey F5\ntext cd\n"
+        "key Enter\nkey End\nkey Right\nkey Esc\n";
+    const std::string after = "key shift+Delete\ntext x\nkey Enter\n";
+    struct Case {
+        const char* entry;    // the key that enters review
+        const char* instead;  // a key the editor does nothing with, in a run without review
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"key ctrl+alt+F9\n", "key ctrl+alt+1\n", "abcxef\n"},
+        {"key ctrl+alt+shift+F9\n", "", "axdef\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const EditorRun plain = RunReadline(before + c.instead + after);
+        const EditorRun reviewed = RunReadline(before + c.entry + review + after);
+        EXPECT_EQ(plain.status, 0);
+        EXPECT_EQ(reviewed.status, 0) << stderr_;
+        EXPECT_EQ(plain.answer, c.answer);
+        EXPECT_EQ(reviewed.answer, plain.answer);
+        EXPECT_EQ(reviewed.screen, plain.screen);
+        // The review was heard: its beeps and readings come on top of the editor's sounds.
+        EXPECT_GT(reviewed.sounds.size(), plain.sounds.size() + 8);
+    }
+}
+
 }  // namespace
 }  // namespace reviewtest
