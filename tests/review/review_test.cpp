@@ -41,6 +41,8 @@ const KeyCase kKeyCases[] = {
     {"il_at_column_1", {"abc"}, 1, 1, "text il", "beep", "review 1 1"},
     {"il_reads_left_of_the_position", {"#$ %&"}, 4, 1, "text IL", "'#' '$' click", "review 1 4"},
     {"fl_reads_from_the_position", {"#$ %&"}, 4, 1, "text fl", "'%' '&' click", "review 1 4"},
+    // From blanks to the end of their field: nothing past the field is read.
+    {"fc_on_blanks", {"ab  |cd"}, 3, 1, "text fc", "click", "review 1 3"},
     {"ll_counts_as_tl", {"#  ;"}, 9, 1, "text ll", "'#' ';' click", "review 1 9"},
     {"unknown_first_letter", {"abc"}, 1, 1, "text xt", "beep click beep", "review 1 1"},
     {"unknown_second_letter", {"abc"}, 1, 1, "text tx", "beep click beep", "review 1 1"},
