@@ -21,7 +21,7 @@ struct KeyCase {
     const char* name;
     std::vector<std::string> screen;
     int column, row;     // where review begins
-    const char* keys;    // key script; Esc is added
+    std::string keys;    // key script; Esc is added
     std::string heard;   // between the beep on entering and the two on leaving
     const char* review;  // "review ROW COLUMN" when Esc was pressed
 };
@@ -138,6 +138,14 @@ const KeyCase kKeyCases[] = {
      "key F5\ntext b\nkey Enter",
      "speech 'b' beep beep",
      "review 1 1"},
+    // A text longer than a row could never be found: the key past 80 bytes is refused.
+    {"search_text_holds_a_row",
+     {"", std::string(80, 'a')},
+     1,
+     1,
+     "key F5\ntext " + std::string(81, 'a') + "\nkey Enter",
+     "speech" + Repeated("'a'", 80) + " beep click",
+     "review 2 1"},
     {"search_nothing_typed", {"abc"}, 1, 1, "key ctrl+F5", "beep beep", "review 1 1"},
 };
 
@@ -149,7 +157,7 @@ TEST_P(ReviewKeysTest, HeardAndPosition) {
     setup.screen = c.screen;
     setup.column = c.column;
     setup.row = c.row;
-    setup.keys = std::string(c.keys) + "\nkey Esc\n";
+    setup.keys = c.keys + "\nkey Esc\n";
     const ReviewRun run = Run(setup);
     EXPECT_EQ(Heard(run), c.heard) << stderr_;
     ASSERT_EQ(run.reports.size(), 1u) << stderr_;
