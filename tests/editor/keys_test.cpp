@@ -71,8 +71,8 @@ const LineCase kAnswers[] = {
     {"empty_clipboard_pastes_nothing", "text ab\nkey ctrl+v\nkey Enter\n", "ab"},
     {"control_codes_without_action_type_nothing", "text ab\nkey ctrl+b\nkey Enter\n", "ab"},
     {"ctrl_alt_digits_do_nothing", "text ab\nkey ctrl+alt+1\nkey Enter\n", "ab"},
-    {"ctrl_alt_f9_reviews_the_screen_and_goes_on", "text ab\nkey ctrl+alt+F9\ntext c\nkey Enter\n",
-     "abc"},
+    {"ctrl_alt_f9_reviews_the_screen_and_goes_on",
+     "text ab\nkey ctrl+alt+F9\nkey Esc\ntext c\nkey Enter\n", "abc"},
     // Ctrl+Alt+Q gives no character on this layout: the next key is not taken in its place.
     {"ctrl_alt_q_without_a_character_does_nothing",
      "text ab\nkey ctrl+alt+q\nkey Left\ntext x\nkey Enter\n", "axb"},
