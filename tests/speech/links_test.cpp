@@ -208,7 +208,7 @@ TEST_F(OpenLinkTest, WebAddressWithoutABrowserOpensNothing) {
 // (F12 on "yes" must not start a program that writes forever): it starts nothing and beeps.
 TEST_F(OpenLinkTest, WordThatNamesNothingStartsNoCommandAndBeeps) {
     WriteIni("[KELMAR]\n");
-    for (const char* word : {"editor", "viewer", "browser", "inexistente.doc"}) {
+    for (const char* word : {"editor", "viewer", "browser", "inexistente.doc", "c:\\nada.doc"}) {
         fs::remove(log_);
         OpenLink(word);
         EXPECT_FALSE(Blocks().empty()) << word << ": no beep";
