@@ -16,6 +16,7 @@
 #include "platform/cp1252.h"
 #include "platform/end_dumps.h"
 #include "platform/headless.h"
+#include "platform/headless_mirror.h"
 #include "platform/headless_time.h"
 #include "platform/input.h"
 #include "platform/key_script.h"
@@ -53,6 +54,7 @@ struct ScriptPlayer {
     bool gated = false;
     std::uint64_t gate = 0;  // no key before this time (a `wait`)
     int idleLooks = 0;       // looks without a wait since the last step
+    bool given = false;      // a script was given at all (else nobody answers the program)
     bool Exhausted() const { return next >= steps.size(); }
 };
 
@@ -99,6 +101,8 @@ public:
     HeadlessBackend() : startWall_(std::chrono::system_clock::now()) {
         startTicks_ = headless::ClockNow();
         script_.steps = ScriptFromEnvironment();
+        const char* path = std::getenv("KELMAR_KEYS");
+        script_.given = path && *path;
     }
 
     const char* Name() const override { return "headless"; }
@@ -182,7 +186,8 @@ public:
         unsigned quiet = (internal::OtherThreadsPost() || headless::RealTime()) ? kQuietBeforeEnd
                                                                                 : kMessageOnItsWay;
         if (internal::WaitForPostedMessage(quiet)) return;
-        Note("key script exhausted");
+        Note(script_.given ? "key script exhausted"
+                           : "no key script (KELMAR_KEYS) gives the key the program waits for");
         ExitProcess(3);
     }
 
@@ -294,6 +299,7 @@ public:
 
     // ---- the end ----
     void ProcessEnding(const ScreenSnapshot* screen) override {
+        if (!script_.given) headless::MirrorUnseenScreen(screen);
         internal::WriteEndDumps(screen, hasClipboard_ ? clipboard_ : std::string());
     }
 
@@ -309,7 +315,10 @@ public:
     bool CaptureHeld() const { return captureHeld_; }
     Rect StretchSource() const { return stretchSource_; }
     Rect StretchDestination() const { return stretchDestination_; }
-    void ReplaceScript(std::vector<ScriptStep> steps) { script_ = ScriptPlayer{std::move(steps)}; }
+    void ReplaceScript(std::vector<ScriptStep> steps) {
+        script_ = ScriptPlayer{std::move(steps)};
+        script_.given = true;
+    }
     bool ScriptExhausted() const { return script_.Exhausted(); }
 
 private:
