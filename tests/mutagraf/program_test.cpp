@@ -82,13 +82,15 @@ protected:
         const fs::path dir = folder_.path();
         std::ofstream(dir / "keys.txt") << keys;
         fs::remove(dir / "audio.log");
+        fs::remove(dir / "capture.wav");
         const std::string command =
             (limit.empty() ? "" : "ulimit -f " + limit + "; ") + "cd '" + work_.string() +
             "' && KELMAR_BACKEND=headless KELMAR_WINDIR='" + (dir / "win").string() +
             "' KELMAR_DRIVE_ROOT='" + dir.string() + "' KELMAR_KEYS='" +
             (dir / "keys.txt").string() + "' KELMAR_SCREEN_DUMP='" + (dir / "screen.txt").string() +
-            "' KELMAR_AUDIO_LOG='" + (dir / "audio.log").string() + "' '" +
-            std::getenv("KELMAR_BIN_DIR") + "/mutagraf' 2>'" + (dir / "stderr.txt").string() + "'";
+            "' KELMAR_AUDIO_LOG='" + (dir / "audio.log").string() + "' KELMAR_AUDIO_CAPTURE='" +
+            (dir / "capture.wav").string() + "' '" + std::getenv("KELMAR_BIN_DIR") +
+            "/mutagraf' 2>'" + (dir / "stderr.txt").string() + "'";
         const int raw = std::system(command.c_str());
         ProgramRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -107,6 +109,7 @@ protected:
         while (!run.rows.empty() && run.rows.back().empty()) run.rows.pop_back();
     }
 
+    // A prompt's path is the prompt folder, a backslash and the name.
     void ReadAudioLog(const fs::path& log, ProgramRun& run) const {
         std::ifstream in(log);
         std::string line;
@@ -114,9 +117,12 @@ protected:
             if (line.rfind("file ", 0) != 0) continue;
             const std::string path = line.substr(5);
             run.played.push_back(path);
-            if (path.rfind(promptFolder_, 0) == 0 && path.size() > promptFolder_.size() + 4) {
-                run.prompts.push_back(
-                    path.substr(promptFolder_.size(), path.size() - promptFolder_.size() - 4));
+            const std::size_t cut = path.find_last_of("/\\");
+            std::string folder = path.substr(0, cut);
+            folder.erase(folder.find_last_not_of("/\\") + 1);
+            if (folder == share_ + "/mutagraf") {
+                const std::string name = path.substr(cut + 1);
+                run.prompts.push_back(name.substr(0, name.size() - 4));
             }
         }
     }
@@ -132,6 +138,15 @@ protected:
     std::string promptFolder_;
     fs::path work_;
 };
+
+// 128 samples from the middle of a recording, which the sound played holds as they are wherever the
+// recording is heard in full.
+std::string SamplesOf(const std::string& wave) {
+    const std::string bytes = ReadWholeFile(wave);
+    EXPECT_GT(bytes.size(), 44u + 300u) << wave;
+    return bytes.size() > 344 ? bytes.substr(44 + (bytes.size() - 44) / 2, 128)
+                              : std::string("missing");
+}
 
 const Names kAllPrompts = {"CVINIC", "CVNOMARQ", "CVNOMSAI", "CVARQCOD", "CVFIM"};
 
@@ -189,8 +204,14 @@ TEST_F(ProgramTest, EndsEarlyWithoutTouchingAFile) {
     std::ofstream(Family() / "codmat.amb", std::ios::binary) << kTable;
     const EarlyEndCase cases[] = {
         {"esc_first", {"<Esc>"}, {"CVINIC", "CVNOMARQ"}, "Qual o arquivo a converter ?"},
-        {"esc_second", {"in.txt", "<Esc>"}, {"CVINIC", "CVNOMARQ", "CVNOMSAI"}, "in.txt"},
-        {"empty_second", {"in.txt", ""}, {"CVINIC", "CVNOMARQ", "CVNOMSAI"}, "in.txt"},
+        {"esc_second",
+         {"in.txt", "<Esc>"},
+         {"CVINIC", "CVNOMARQ", "CVNOMSAI"},
+         "Qual o arquivo de saída ?"},
+        {"empty_second",
+         {"in.txt", ""},
+         {"CVINIC", "CVNOMARQ", "CVNOMSAI"},
+         "Qual o arquivo de saída ?"},
         {"missing_input",
          {"none.txt"},
          {"CVINIC", "CVNOMARQ", "CVARQNAO"},
@@ -227,14 +248,17 @@ TEST_F(ProgramTest, InvalidTableLinesAreToldByNumber) {
     const Names tail(run.rows.end() - 3, run.rows.end());
     EXPECT_EQ(tail, (Names{"Codigo inválido na linha 3", "Codigo inválido na linha 5",
                            "Conversão terminada"}));
-    // Each number is heard right after its prompt, from the recorded number words.
-    std::vector<std::string> afterPrompt;
-    for (std::size_t i = 0; i + 1 < run.played.size(); ++i) {
-        if (run.played[i].ends_with("CVCODINV.wav")) {
-            afterPrompt.push_back(fs::path(run.played[i + 1]).filename());
-        }
+    // Each number is heard right after its prompt: the recorded number word is in the sound
+    // played, between the two prompts and before the closing one.
+    const std::string heard = ReadWholeFile((folder_.path() / "capture.wav").string());
+    // Each is looked for after the one before it.
+    std::size_t at = 0;
+    for (const std::string& wave : {promptFolder_ + "CVCODINV.wav", share_ + "/letras/_tres.wav",
+                                    promptFolder_ + "CVCODINV.wav", share_ + "/letras/_cinco.wav",
+                                    promptFolder_ + "CVFIM.wav"}) {
+        at = heard.find(SamplesOf(wave), at);
+        ASSERT_NE(at, std::string::npos) << wave;
     }
-    EXPECT_EQ(afterPrompt, (Names{"_tres.wav", "_cinco.wav"}));
 }
 
 const Names kDiskProblemPrompts = {"CVINIC",   "CVNOMARQ", "CVNOMSAI",
@@ -315,7 +339,9 @@ TEST_F(ProgramTest, OutputNamingTheInput) {
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.prompts, kAllPrompts) << c.name;
         EXPECT_TRUE(ReadWholeFile(in) == c.inputAfter) << c.name;
-        if (std::string(c.link) == "symlink") EXPECT_TRUE(fs::is_symlink(Work("link.txt")));
+        if (std::string(c.link) == "symlink") {
+            EXPECT_TRUE(fs::is_symlink(Work("link.txt")));
+        }
         if (std::string(c.link) == "hardlink") {
             EXPECT_TRUE(ReadWholeFile(Work("link.txt")) == bigConverted) << c.name;
         }
