@@ -17,20 +17,37 @@ constexpr char kCodeMark = '`';
 // A node of the index of the codes: the codes that share their first bytes share the path from
 // the root (the backtick itself) to here.
 struct CodeNode {
-    int entry = 0;            // the first entry whose code ends here; 0 for none
-    int firstBelow = 0;       // the smallest entry at or below this node; 0 for none
-    std::uint32_t depth = 0;  // bytes of the code up to here, the backtick included
+    int entry = 0;               // the first entry whose code ends here; 0 for none
+    int firstBelow = 0;          // the smallest entry at or below this node; 0 for none
+    std::uint32_t depth = 0;     // bytes of the code up to here, the backtick included
+    std::uint32_t children = 0;  // nodes right below
+    std::uint8_t lead = 0;       // for a node of depth 2: the byte after the backtick
+};
+
+struct PairAnswer {
+    enum Kind : std::uint8_t { Unmatched, Matched, WalkIndex };
+    std::uint32_t textAt = 0;  // the replacement in CodeTable::pool
+    std::uint16_t textLength = 0;
+    std::uint8_t consumed = 1;
+    Kind kind = Unmatched;
 };
 
 struct CodeTable {
     int count = 0;  // entries 1..count live at index 0..count-1
     std::vector<std::string> codes;
     std::vector<std::string> replacements;
-    // The index that FindReplacement walks; rebuilt by IndexCodeTable.
+    // The index that FindReplacement walks; rebuilt by IndexCodeTable. The nodes of the byte after
+    // the backtick and of the two bytes after it are found in tables (both looked up at once), the
+    // nodes below them in one hash of (node, byte).
     std::vector<CodeNode> nodes;                 // nodes[0] is the lone backtick
-    std::array<std::uint32_t, 256> afterMark{};  // child of the root by byte; 0 for none
+    std::array<std::uint32_t, 256> afterMark{};  // nodes of depth 2 by byte; 0 for none
+    std::vector<std::uint32_t> afterPair;        // nodes of depth 3 by byte pair; empty if none
     std::vector<std::uint64_t> childKeys;        // open addressing: (parent << 8 | byte) + 1
     std::vector<std::uint32_t> childNodes;
+    // The answer for each pair of bytes after the backtick, worked out once, so that codes of up
+    // to three bytes cost one look-up; the others say that the index must be walked.
+    std::vector<PairAnswer> pairAnswers;  // 65536 entries
+    std::string pool;                     // every replacement, one after the other
 };
 
 enum class TableLineKind { Ignored, Entry, Invalid };

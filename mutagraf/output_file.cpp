@@ -128,7 +128,7 @@ bool CreateOutputFile(OutputFile& out, const std::string& name) {
     return OpenTemporary(out, info.st_mode & 07777);
 }
 
-bool WriteOutput(OutputFile& out, const char* bytes, std::size_t count) {
+bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count) {
     if (out.failed) return false;
     if (out.used + count > out.buffer.size()) {
         if (!FlushOutput(out)) return false;

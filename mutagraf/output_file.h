@@ -9,6 +9,7 @@
 //     cannot be replaced.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,16 @@ constexpr std::size_t kOutputBlock = 256 * 1024;
 // False, with `error` set, when the output cannot be created.
 bool CreateOutputFile(OutputFile& out, const std::string& name);
 // False once any write has failed; later writes do nothing.
-bool WriteOutput(OutputFile& out, const char* bytes, std::size_t count);
+bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count);
+// Called for every piece of every line: what fits the buffer is copied here, inline.
+inline bool WriteOutput(OutputFile& out, const char* bytes, std::size_t count) {
+    if (out.failed || out.used + count > out.buffer.size()) {
+        return WriteOutputSlow(out, bytes, count);
+    }
+    std::memcpy(out.buffer.data() + out.used, bytes, count);
+    out.used += count;
+    return true;
+}
 // Flushes, syncs and puts the result in place. False, with nothing replaced, on a failure.
 bool CommitOutputFile(OutputFile& out);
 // Closes and removes what was written; the output's old file stays as it was.

@@ -191,18 +191,22 @@ Replacement FirstMatchByScan(const CodeTable& table, std::string_view line, std:
 TEST(FindReplacement, AgreesWithAScanOfTheTableInOrder) {
     std::mt19937 random(20261212);
     const std::string alphabet = "`ab\xE3";
-    auto text = [&](std::size_t most) {
+    auto text = [&](std::size_t least, std::size_t most) {
         std::string s;
-        for (std::size_t n = random() % (most + 1); n > 0; --n) s += alphabet[random() % 4];
+        for (std::size_t n = least + random() % (most - least + 1); n > 0; --n) {
+            s += alphabet[random() % 4];
+        }
         return s;
     };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         CodeTable table;
+        // A lone backtick, which matches everywhere, only now and then.
         for (int n = static_cast<int>(random() % 12); n > 0; --n) {
-            AddCodeEntry(table, "`" + text(4), std::to_string(table.count + 1));
+            const std::string code = "`" + (random() % 16 == 0 ? "" : text(1, 5));
+            AddCodeEntry(table, code, std::to_string(table.count + 1));
         }
         IndexCodeTable(table);
-        const std::string line = "`" + text(8);
+        const std::string line = "`" + text(0, 12);
         for (std::size_t at = 0; at < line.size(); ++at) {
             if (line[at] != '`') continue;
             const Replacement want = FirstMatchByScan(table, line, at);
