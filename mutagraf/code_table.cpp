@@ -235,16 +235,8 @@ Match WalkIndex(const CodeTable& t, std::string_view line, std::size_t at) {
     return best;
 }
 
-Replacement FindReplacement(const CodeTable& t, std::string_view line, std::size_t at) {
+Replacement FindReplacementByWalk(const CodeTable& t, std::string_view line, std::size_t at) {
     if (t.nodes.empty()) return Replacement{line.substr(at, 1), 1};
-    if (at + 2 < line.size()) {
-        const PairAnswer& a = t.pairAnswers[PairSlot(static_cast<std::uint8_t>(line[at + 1]),
-                                                     static_cast<std::uint8_t>(line[at + 2]))];
-        if (a.kind == PairAnswer::Unmatched) return Replacement{line.substr(at, 1), 1};
-        if (a.kind == PairAnswer::Matched) {
-            return Replacement{std::string_view(t.pool).substr(a.textAt, a.textLength), a.consumed};
-        }
-    }
     const Match best = WalkIndex(t, line, at);
     if (best.entry == 0) return Replacement{line.substr(at, 1), 1};
     return Replacement{t.replacements[static_cast<std::size_t>(best.entry - 1)], best.length};

@@ -84,5 +84,20 @@ struct Replacement {
     std::size_t consumed = 1;  // bytes of the line taken, at least 1
 };
 // The replacement for the backtick at offset `at` (0-based) of the line: the first entry in
-// table order whose code equals the line's bytes from `at`; else the backtick alone.
-Replacement FindReplacement(const CodeTable& table, std::string_view line, std::size_t at);
+// table order whose code equals the line's bytes from `at`; else the backtick alone. It runs
+// for every code of the file: the answer for the pair of bytes after the backtick is looked up
+// here, and the index is walked only where that answer is not the whole answer.
+Replacement FindReplacementByWalk(const CodeTable& table, std::string_view line, std::size_t at);
+inline Replacement FindReplacement(const CodeTable& table, std::string_view line, std::size_t at) {
+    if (at + 2 < line.size() && !table.pairAnswers.empty()) {
+        const auto first = static_cast<std::uint8_t>(line[at + 1]);
+        const auto second = static_cast<std::uint8_t>(line[at + 2]);
+        const PairAnswer& a = table.pairAnswers[static_cast<std::size_t>(first) << 8 | second];
+        if (a.kind == PairAnswer::Matched) {
+            return Replacement{std::string_view(table.pool.data() + a.textAt, a.textLength),
+                               a.consumed};
+        }
+        if (a.kind == PairAnswer::Unmatched) return Replacement{line.substr(at, 1), 1};
+    }
+    return FindReplacementByWalk(table, line, at);
+}

@@ -27,10 +27,42 @@ std::size_t FindMark(std::string_view line, std::size_t at) {
     return static_cast<std::size_t>(static_cast<const char*>(mark) - line.data());
 }
 
-}  // namespace
+// Copies without a call for the few bytes between codes and for short replacements: two moves
+// of a fixed size that overlap cover any length up to twice that size.
+template <typename Word>
+void CopyTwoWords(char* to, const char* from, std::size_t count) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
 
-bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out) {
-    std::size_t at = 0;
+char* CopyBytes(char* to, const char* from, std::size_t count) {
+    if (count >= 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        CopyTwoWords<std::uint64_t>(to, from, count);
+    } else if (count >= 4) {
+        CopyTwoWords<std::uint32_t>(to, from, count);
+    } else if (count >= 2) {
+        CopyTwoWords<std::uint16_t>(to, from, count);
+    } else if (count == 1) {
+        *to = *from;
+    }
+    return to + count;
+}
+
+// Makes room for `count` more bytes in the output's buffer; false when the buffer cannot hold
+// them or a write has failed.
+bool MakeRoom(OutputFile& out, std::size_t count) {
+    if (out.used + count <= kOutputBlock) return !out.failed;
+    return FlushOutput(out) && count <= kOutputBlock;
+}
+
+// Any line, however long and whatever its replacements, piece by piece from `at`.
+bool ConvertInPieces(const CodeTable& table, std::string_view line, std::size_t at,
+                     OutputFile& out) {
     for (;;) {
         const std::size_t found = FindMark(line, at);
         WriteOutput(out, line.data() + at, found - at);
@@ -40,6 +72,36 @@ bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out)
         at = found + r.consumed;
     }
     return WriteOutput(out, "\r\n", 2);
+}
+
+}  // namespace
+
+// A line that fits the output buffer is written straight into it: room is made once for the
+// line as it is and its CR LF, and again only before a replacement longer than its code.
+bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out) {
+    if (!MakeRoom(out, line.size() + 2)) return ConvertInPieces(table, line, 0, out);
+    char* const base = out.buffer.data();
+    char* to = base + out.used;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t found = FindMark(line, at);
+        to = CopyBytes(to, line.data() + at, found - at);
+        if (found == line.size()) break;
+        const Replacement r = FindReplacement(table, line, found);
+        at = found + r.consumed;
+        if (r.text.size() > r.consumed) {
+            out.used = static_cast<std::size_t>(to - base);
+            if (!MakeRoom(out, r.text.size() + (line.size() - at) + 2)) {
+                WriteOutput(out, r.text.data(), r.text.size());
+                return ConvertInPieces(table, line, at, out);
+            }
+            to = base + out.used;
+        }
+        to = CopyBytes(to, r.text.data(), r.text.size());
+    }
+    to = CopyBytes(to, "\r\n", 2);
+    out.used = static_cast<std::size_t>(to - base);
+    return true;
 }
 
 ConversionOutcome ConvertLines(const CodeTable& table, TextLineReader& in, OutputFile& out) {

@@ -61,13 +61,6 @@ bool WriteAll(OutputFile& out, const char* bytes, std::size_t count) {
     return true;
 }
 
-bool FlushOutput(OutputFile& out) {
-    if (out.failed) return false;
-    const std::size_t count = out.used;
-    out.used = 0;
-    return WriteAll(out, out.buffer.data(), count);
-}
-
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -126,6 +119,13 @@ bool CreateOutputFile(OutputFile& out, const std::string& name) {
     // A file the user may not write is not replaced behind its back.
     if (::access(out.target.c_str(), W_OK) != 0) return Fail(out, errno);
     return OpenTemporary(out, info.st_mode & 07777);
+}
+
+bool FlushOutput(OutputFile& out) {
+    if (out.failed) return false;
+    const std::size_t count = out.used;
+    out.used = 0;
+    return WriteAll(out, out.buffer.data(), count);
 }
 
 bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count) {

@@ -38,6 +38,8 @@ inline bool WriteOutput(OutputFile& out, const char* bytes, std::size_t count) {
     out.used += count;
     return true;
 }
+// Writes out what the buffer holds. False once any write has failed.
+bool FlushOutput(OutputFile& out);
 // Flushes, syncs and puts the result in place. False, with nothing replaced, on a failure.
 bool CommitOutputFile(OutputFile& out);
 // Closes and removes what was written; the output's old file stays as it was.

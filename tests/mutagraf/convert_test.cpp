@@ -139,6 +139,26 @@ TEST_F(ConvertTest, LoneCrInsideACode) {
     EXPECT_EQ(Convert(TableOf({{"`ab", "Z"}}), "`a\rb\n"), "Z\r\n");
 }
 
+// Replacements longer than their codes make the output outgrow its buffer within a line and
+// across lines; a line longer than the buffer is written in pieces.
+TEST_F(ConvertTest, OutputLongerThanItsBuffer) {
+    const std::string big(1000, 'R');
+    const CodeTable table = TableOf({{"`a", big}, {"`b", "s"}});
+    std::string input, expected;
+    for (int line = 0; line < 300; ++line) {
+        input += "x`a`b`a\n";
+        expected += "x" + big + "s" + big + "\r\n";
+    }
+    std::string longLine;
+    for (std::size_t i = 0; longLine.size() < kOutputBlock + 10; ++i) longLine += "`b`a.";
+    input += longLine + "\n";
+    for (std::size_t i = 0; i < longLine.size() / 5; ++i) expected += "s" + big + ".";
+    expected += "\r\n";
+    const std::string got = Convert(table, input);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
 class OutputFileTest : public ::testing::Test {
 protected:
     std::vector<std::string> FolderEntries() const {
