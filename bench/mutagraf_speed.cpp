@@ -36,6 +36,7 @@ constexpr int kTableEntries = 1000;
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system
     long peakKb = 0;
     int status = -1;
 };
@@ -62,6 +63,8 @@ Run RunOnce(const Args& args, const std::string& in, const std::string& out, con
     Run run;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -71,8 +74,11 @@ Run Best(const Args& args, const std::string& in, const std::string& out, const 
     Run best;
     for (int round = 0; round < kRounds; ++round) {
         const Run run = RunOnce(args, in, out, env);
+        const double cpu = round == 0 ? run.cpuSeconds : std::min(best.cpuSeconds, run.cpuSeconds);
+        const long peak = std::max(best.peakKb, run.peakKb);
         if (round == 0 || run.seconds < best.seconds) best = run;
-        best.peakKb = std::max(best.peakKb, run.peakKb);
+        best.cpuSeconds = cpu;
+        best.peakKb = peak;
         if (run.status != 0) best.status = run.status;
     }
     return best;
@@ -174,9 +180,10 @@ double SecondsToFirstBlock(const Setup& s) {
     return seconds;
 }
 
-void Report(const char* name, const Run& r, double bytes, double reference) {
-    std::printf("  %-24s %7.3f s %8.1f MB/s   x%5.2f   peak %6.1f MB%s\n", name, r.seconds,
-                bytes / r.seconds / 1e6, r.seconds / reference, r.peakKb / 1024.0,
+void Report(const char* name, const Run& r, double bytes, const Run& reference) {
+    std::printf("  %-30s %7.3f s %8.1f MB/s  x%5.2f   cpu %6.3f s  x%5.2f   peak %5.1f MB%s\n",
+                name, r.seconds, bytes / r.seconds / 1e6, r.seconds / reference.seconds,
+                r.cpuSeconds, r.cpuSeconds / reference.cpuSeconds, r.peakKb / 1024.0,
                 r.status == 0 ? "" : "   FAILED");
 }
 
@@ -188,19 +195,27 @@ void MeasureCase(const Setup& s, const char* title, bool withCodes, std::size_t 
     const std::string keys =
         WriteKeys(s, "convert.keys", {in, out, (s.folder / "table.amb").string()});
     const Run cat = Best({"cat", in}, "", out);
+    const Run synced =
+        Best({"dd", "if=" + in, "of=" + out, "bs=256k", "conv=fsync", "status=none"}, "", "");
     const Run sed = Best({"sed", "y/abc/xyz/", in}, "", out);
     const Run tr = Best({"tr", "abc", "xyz"}, in, out);
     const Run ours = Best({s.program}, "", "/dev/null", ProgramEnv(s, keys));
-    std::printf("(%s) %.0f MB; times are the best of %d runs; x = time over cat's\n", title,
-                size / 1e6, kRounds);
-    Report("cat FILE > OUT", cat, size, cat.seconds);
-    Report("sed 'y/abc/xyz/'", sed, size, cat.seconds);
-    Report("tr abc xyz", tr, size, cat.seconds);
-    Report("mutagraf", ours, size, cat.seconds);
     std::printf(
-        "  mutagraf / cat %.2f (goal for (a) <= 1.5), / tr %.2f, / sed %.2f "
-        "(goal for (b) <= 1)\n",
-        ours.seconds / cat.seconds, ours.seconds / tr.seconds, ours.seconds / sed.seconds);
+        "(%s) %.0f MB; best of %d runs, wall time and cpu time (user + system); "
+        "x = over cat's\n",
+        title, size / 1e6, kRounds);
+    Report("cat FILE > OUT", cat, size, cat);
+    Report("dd conv=fsync (synced copy)", synced, size, cat);
+    Report("sed 'y/abc/xyz/'", sed, size, cat);
+    Report("tr abc xyz", tr, size, cat);
+    Report("mutagraf", ours, size, cat);
+    std::printf(
+        "  mutagraf over: cat %.2f (cpu %.2f), synced copy %.2f, tr %.2f (cpu %.2f), "
+        "sed %.2f (cpu %.2f)\n",
+        ours.seconds / cat.seconds, ours.cpuSeconds / cat.cpuSeconds, ours.seconds / synced.seconds,
+        ours.seconds / tr.seconds, ours.cpuSeconds / tr.cpuSeconds, ours.seconds / sed.seconds,
+        ours.cpuSeconds / sed.cpuSeconds);
+    std::printf("  goals: (a) within 1.5 times cat; (b) at most tr's and sed's time\n");
     if (!withCodes) {
         std::printf("  output identical to the input (CR LF text, no code): %s\n",
                     SameBytes(in, out) ? "yes" : "NO");
