@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         text = *options.text;
         key = std::to_string(EditSpokenLine(text, options.column, options.row, options.length));
         key += ' ';
+        ConsoleOutput() << '\n';  // the editor leaves the cursor at the field's start
     } else {
         ReadSpokenLine(text);
     }
