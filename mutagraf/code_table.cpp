@@ -132,14 +132,9 @@ std::vector<std::size_t> FillPool(CodeTable& t) {
     return at;
 }
 
-PairAnswer AnswerFor(const CodeTable& t, const std::vector<std::size_t>& poolAt, std::uint8_t first,
-                     std::uint8_t second) {
-    Match best{t.nodes[0].entry, 1};
-    if (t.afterMark[first] != 0) Consider(t.nodes[t.afterMark[first]], best);
-    const std::uint32_t two = t.afterPair.empty() ? 0 : t.afterPair[PairSlot(first, second)];
-    if (two != 0) Consider(t.nodes[two], best);
+PairAnswer AnswerOf(const CodeTable& t, const std::vector<std::size_t>& poolAt, Match best,
+                    bool longerCodes) {
     PairAnswer answer;
-    const bool longerCodes = two != 0 && t.nodes[two].children > 0;
     if (best.entry == 0) {
         if (longerCodes) answer.kind = PairAnswer::WalkIndex;
         return answer;
@@ -154,14 +149,32 @@ PairAnswer AnswerFor(const CodeTable& t, const std::vector<std::size_t>& poolAt,
     return answer;
 }
 
+// The byte after the backtick decides the answer for all 256 bytes after it, except where a
+// code of three bytes or more goes on.
+void AnswerPairsAfter(CodeTable& t, const std::vector<std::size_t>& poolAt, std::uint8_t first) {
+    Match best{t.nodes[0].entry, 1};
+    const std::uint32_t one = t.afterMark[first];
+    if (one != 0) Consider(t.nodes[one], best);
+    const PairAnswer shared = AnswerOf(t, poolAt, best, false);
+    for (unsigned second = 0; second < 256; ++second) {
+        const std::uint32_t two = one == 0 || t.afterPair.empty()
+                                      ? 0
+                                      : t.afterPair[PairSlot(first, std::uint8_t(second))];
+        if (two == 0) {
+            t.pairAnswers[PairSlot(first, std::uint8_t(second))] = shared;
+            continue;
+        }
+        Match deeper = best;
+        Consider(t.nodes[two], deeper);
+        t.pairAnswers[PairSlot(first, std::uint8_t(second))] =
+            AnswerOf(t, poolAt, deeper, t.nodes[two].children > 0);
+    }
+}
+
 void AnswerPairs(CodeTable& t) {
     const std::vector<std::size_t> poolAt = FillPool(t);
-    t.pairAnswers.assign(256 * 256, PairAnswer{});
-    for (unsigned first = 0; first < 256; ++first) {
-        for (unsigned second = 0; second < 256; ++second) {
-            t.pairAnswers[PairSlot(first, second)] = AnswerFor(t, poolAt, first, second);
-        }
-    }
+    t.pairAnswers.resize(256 * 256);
+    for (unsigned first = 0; first < 256; ++first) AnswerPairsAfter(t, poolAt, std::uint8_t(first));
 }
 
 std::string_view RunUpToSpace(std::string_view text) {
