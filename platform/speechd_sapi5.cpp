@@ -3,6 +3,7 @@
 // it fails as for a class that is not registered, and the system keeps its diphone voice.
 // speech-dispatcher plays the sound itself; the audio log still gets a "voice" line a text.
 #include <libspeechd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -173,8 +174,21 @@ void MessageEnded(std::size_t, std::size_t, SPDNotificationType) {
 
 SPDConnection* Connect() {
     char* error = nullptr;
+    // The address is ours to free: libspeechd keeps one it makes itself when it cannot connect.
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    if (error) free(error);
+    error = nullptr;
+    if (!address) return nullptr;
+    // A server that is not running has no socket: asking the library then would only fail
+    // (and it keeps a little memory each time it fails).
+    if (address->method == SPD_METHOD_UNIX_SOCKET &&
+        (!address->unix_socket_name || access(address->unix_socket_name, F_OK) != 0)) {
+        SPDConnectionAddress__free(address);
+        return nullptr;
+    }
     // No server of our own is started: a user who wants this voice runs speech-dispatcher.
-    SPDConnection* c = spd_open2("kelmar", "voice", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
+    SPDConnection* c = spd_open2("kelmar", "voice", nullptr, SPD_MODE_THREADED, address, 0, &error);
+    SPDConnectionAddress__free(address);
     if (error) free(error);
     if (!c) return nullptr;
     c->callback_end = MessageEnded;
