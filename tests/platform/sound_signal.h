@@ -54,6 +54,26 @@ inline int Hertz(const std::vector<std::int16_t>& s, std::size_t from, std::size
     return static_cast<int>(rising * static_cast<long>(kRate) / static_cast<long>(to - from));
 }
 
+// The pitch of the first (or last) `ms` milliseconds of sound in a span, quiet 5 ms windows left
+// out: where the server paused, what is measured is still the tone and not the pause.
+inline int LoudHertz(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to,
+                     bool fromEnd, int ms) {
+    const std::size_t window = kRate / 200;
+    const std::size_t wanted = static_cast<std::size_t>(ms) * kRate / 1000;
+    std::size_t taken = 0;
+    int rising = 0;
+    for (std::size_t k = 0; k + window <= to - from && taken < wanted; k += window) {
+        std::size_t w = fromEnd ? to - k - window : from + k;
+        int peak = 0;
+        for (std::size_t i = w; i < w + window; ++i) peak = std::max(peak, std::abs(int{s[i]}));
+        if (peak <= kSilenceLimit) continue;
+        for (std::size_t i = w + 1; i < w + window; ++i) rising += s[i - 1] < 0 && s[i] >= 0;
+        taken += window;
+    }
+    return taken ? static_cast<int>(rising * static_cast<long>(kRate) / static_cast<long>(taken))
+                 : 0;
+}
+
 // The longest run of quiet 5 ms windows inside a span, in milliseconds.
 inline int LongestGap(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
     const std::size_t window = kRate / 200;

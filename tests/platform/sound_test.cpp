@@ -113,8 +113,8 @@ TEST_F(SoundTest, BlocksHeardWholeAndInOrder) {
         }
     }
     // The tones in order, wherever the server paused: the first loud stretch is the lowest.
-    EXPECT_NEAR(Hertz(heard, first, first + kRate / 10), 400, 40);
-    EXPECT_NEAR(Hertz(heard, last - kRate / 10, last), 2000, 200);
+    EXPECT_NEAR(LoudHertz(heard, first, last, false, 100), 400, 40);
+    EXPECT_NEAR(LoudHertz(heard, first, last, true, 100), 2000, 200);
 }
 
 TEST_F(SoundTest, ResetSilencesAtOnce) {
