@@ -12,6 +12,8 @@
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
+#include "tts/ansi_text.h"
+#include "tts/natural_reading.h"
 
 namespace {
 
@@ -101,7 +103,8 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
     ++split.at;
 }
 
-void SpeakPiece(const SpeechPiece& piece) {
+// Natural reading: marks are not said, only paused on.
+void SpeakPiece(const SpeechPiece& piece, bool natural) {
     if (piece.clickFirst) PlayClick();
     switch (piece.kind) {
         case SpeechPieceKind::Nothing:
@@ -122,7 +125,7 @@ void SpeakPiece(const SpeechPiece& piece) {
             SpeakPhonemes(TextToPhonemes(piece.text.substr(0, kLongestRun)), 0);
             break;
         case SpeechPieceKind::Punctuation:
-            SpeakPunctuation(piece.text);
+            natural ? PunctuationPause(piece.text) : SpeakPunctuation(piece.text);
             break;
     }
 }
@@ -168,8 +171,11 @@ void SpeakText(const std::string& text) {
         SpeakWithEngine(text);  // the engine gets the text unchanged
         return;
     }
+    // A lone mark keeps its name even in natural reading: the user asked for that character.
+    bool natural = tts::NaturalReadingModule().speechServices && tts::Trim(text).size() > 1;
     TextSplitter split;
-    StartTextSplitter(split, text);
+    StartTextSplitter(split,
+                      natural ? tts::ReadNaturally(text, tts::NaturalReader::Splitter) : text);
     s.StopRequested = false;
     SpeechPiece piece;
     while (!s.StopRequested) {
@@ -178,6 +184,6 @@ void SpeakText(const std::string& text) {
             return;
         }
         if (!NextSpeechPiece(split, piece)) return;
-        SpeakPiece(piece);
+        SpeakPiece(piece, natural);
     }
 }
