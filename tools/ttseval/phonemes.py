@@ -195,3 +195,71 @@ def from_ours(lines):
     if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
         stressed = 1  # short words carry no mark; their one vowel is the stressed one
     return syms, stressed
+
+
+# ---- the diphone voice's letter-to-sound rules (build/bin/rulephon)
+
+RULE_MULTI = ["tch", "dj", "nh", "lh", "rr", "ks"]
+RULE_MAP = {"a^": "a", "e": "e2", "e^": "e", "i^": "i", "o": "o2", "o^": "o", "u^": "u",
+            "a~": "an", "e~": "en", "i~": "in", "o~": "on", "u~": "un", "x": "S", "j": "Z",
+            "nh": "J", "lh": "L", "rr": "R", "tch": "tS", "dj": "dZ"}
+RULE_CONSONANTS = set("pbtdkgfvszxjmnlr") | {"nh", "lh", "rr", "tch", "dj"}
+
+
+def split_rules(group):
+    """The phones of one word's group, "[ k/A/ z/a^]": a blank starts a syllable, "/" parts
+    the outputs of the letters, an upper-case vowel is stressed, "_" and a character is that
+    character's recording (kept as one symbol). Gives (phone, stressed, after_blank) triples."""
+    text = group.strip()
+    if text.startswith("[") and text.endswith("]"):
+        text = text[1:-1]
+    out = []
+    blank = True
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c in " ":
+            blank = True
+            i += 1
+            continue
+        if c in "/|":
+            i += 1
+            continue
+        if c == "_" and i + 1 < len(text):
+            out.append(("_" + text[i + 1], False, blank))
+            i += 2
+            blank = False
+            continue
+        sym = next((m for m in RULE_MULTI if text.startswith(m, i)), c)
+        stressed = sym in "AEIOU"
+        sym = sym.lower()
+        i += len(sym)
+        if i < len(text) and text[i] in "^~" and sym in "aeiou":
+            sym += text[i]
+            i += 1
+        out.append((sym, stressed, blank))
+        blank = False
+    return out
+
+
+def from_rules_tokens(group):
+    toks = []
+    for sym, stressed, after_blank in split_rules(group):
+        prev = toks[-1].sym if toks else None
+        if sym == "ks":
+            toks += [Tok("k", stressed), Tok("s")]
+        elif sym == "r" and not after_blank:
+            # a syllable's r that follows a consonant is the tap of a cluster (prato); after a
+            # vowel it closes the syllable (porta, mar)
+            toks.append(Tok("r" if prev is not None and prev not in VOWELS and
+                            prev not in GLIDES else "r2", stressed))
+        else:
+            toks.append(Tok(RULE_MAP.get(sym, sym), stressed))
+    return toks
+
+
+def from_rules(group):
+    syms, stressed = common(from_rules_tokens(group))
+    if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
+        stressed = 1
+    return syms, stressed
