@@ -209,12 +209,14 @@ RULE_CONSONANTS = set("pbtdkgfvszxjmnlr") | {"nh", "lh", "rr", "tch", "dj"}
 def split_rules(group):
     """The phones of one word's group, "[ k/A/ z/a^]": a blank starts a syllable, "/" parts
     the outputs of the letters, an upper-case vowel is stressed, "_" and a character is that
-    character's recording (kept as one symbol). Gives (phone, stressed, after_blank) triples."""
+    character's recording (kept as one symbol). Gives (phone, stressed, after_blank, letter)
+    for each phone, letter counting the outputs from 0."""
     text = group.strip()
     if text.startswith("[") and text.endswith("]"):
         text = text[1:-1]
     out = []
     blank = True
+    letter = 0  # which letter's output a phone belongs to
     i = 0
     while i < len(text):
         c = text[i]
@@ -223,10 +225,11 @@ def split_rules(group):
             i += 1
             continue
         if c in "/|":
+            letter += c == "/"
             i += 1
             continue
         if c == "_" and i + 1 < len(text):
-            out.append(("_" + text[i + 1], False, blank))
+            out.append(("_" + text[i + 1], False, blank, letter))
             i += 2
             blank = False
             continue
@@ -237,14 +240,28 @@ def split_rules(group):
         if i < len(text) and text[i] in "^~" and sym in "aeiou":
             sym += text[i]
             i += 1
-        out.append((sym, stressed, blank))
+        out.append((sym, stressed, blank, letter))
         blank = False
+    return out
+
+
+def drop_epenthetic_i(phones):
+    """The voice says a stop or fricative that closes a syllable with a short i after it
+    (pacto: pa ki tu), as Brazilian speech often does; espeak-ng never writes it. The i that a
+    consonant letter's own output carries is set aside; an i written for a letter stays."""
+    out = []
+    for n, (sym, stressed, after_blank, letter) in enumerate(phones):
+        prev = phones[n - 1] if n > 0 else None
+        if sym == "i" and not stressed and prev is not None and prev[3] == letter and \
+                prev[0] in RULE_CONSONANTS:
+            continue
+        out.append((sym, stressed, after_blank))
     return out
 
 
 def from_rules_tokens(group):
     toks = []
-    for sym, stressed, after_blank in split_rules(group):
+    for sym, stressed, after_blank in drop_epenthetic_i(split_rules(group)):
         prev = toks[-1].sym if toks else None
         if sym == "ks":
             toks += [Tok("k", stressed), Tok("s")]

@@ -15,7 +15,10 @@ word alone, as tools/ttseval/ttseval.py does for dictionary words. Reading words
 aside the connected-speech spellings of espeak-ng's sentence readings (words joined, vowels
 elided or reduced across word boundaries): what is measured is the reading of each word,
 counted once per occurrence ("running text") or once per word among the most frequent
-("frequent words").
+("frequent words"). Two more things are set aside: a word of one letter, which espeak-ng
+alone reads as the letter's name, takes its reading in a sentence (ONE_LETTER_WORDS); and
+the short i the diphone voice says after a stop or fricative that closes a syllable (see
+phonemes.drop_epenthetic_i). A word is right when its phonemes and its stressed vowel are.
 
     python3 tools/ttseval/running.py                  # both readers, both halves
     python3 tools/ttseval/running.py --top 2000       # frequent words: the 2000 first
@@ -118,6 +121,11 @@ def count_words(units, dictionary):
     return counts
 
 
+# espeak-ng reads a word of one letter alone as the letter's name ("o" as "ó", "é" as "é
+# agudo"); these are the words' own readings, written as espeak-ng writes them in a sentence.
+ONE_LETTER_WORDS = {"a": "a", "à": "a", "e": "i", "é": "'E", "o": "U", "ó": "'O"}
+
+
 # ---- the rule reader
 
 def rules_transcriptions(words, rulephon):
@@ -173,6 +181,7 @@ def main():
     words = sorted(set(counts["tune"]) | set(counts["test"]))
     ref = ttseval.espeak_transcriptions(words, os.path.join(args.build, "ttseval",
                                                             "espeak-pt-br.tsv"))
+    ref.update({w: x for w, x in ONE_LETTER_WORDS.items() if w in ref})
     readers = []
     if args.reader in ("both", "rules"):
         readings = rules_transcriptions(words, os.path.join(args.build, "bin", "rulephon"))
