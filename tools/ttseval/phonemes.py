@@ -248,12 +248,16 @@ def split_rules(group):
 def drop_epenthetic_i(phones):
     """The voice says a stop or fricative that closes a syllable with a short i after it
     (pacto: pa ki tu), as Brazilian speech often does; espeak-ng never writes it. The i that a
-    consonant letter's own output carries is set aside; an i written for a letter stays."""
+    consonant letter's own output carries is set aside (and the tch or dj it made of a t or d
+    goes back to t or d: ritmo); an i written for a letter stays."""
     out = []
     for n, (sym, stressed, after_blank, letter) in enumerate(phones):
         prev = phones[n - 1] if n > 0 else None
         if sym == "i" and not stressed and prev is not None and prev[3] == letter and \
                 prev[0] in RULE_CONSONANTS:
+            # t and d said tch and dj only because of that i are t and d without it
+            if out and out[-1][0] in ("tch", "dj"):
+                out[-1] = (out[-1][0][0],) + out[-1][1:]
             continue
         out.append((sym, stressed, after_blank))
     return out

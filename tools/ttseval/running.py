@@ -123,7 +123,7 @@ def count_words(units, dictionary):
 
 # espeak-ng reads a word of one letter alone as the letter's name ("o" as "ó", "é" as "é
 # agudo"); these are the words' own readings, written as espeak-ng writes them in a sentence.
-ONE_LETTER_WORDS = {"a": "a", "à": "a", "e": "i", "é": "'E", "o": "U", "ó": "'O"}
+ONE_LETTER_WORDS = {"a": "a", "à": "a", "e": "i", "é": "'E", "o": "U", "ó": "'O", "ô": "'o"}
 
 
 # ---- the rule reader
