@@ -252,10 +252,19 @@ bool ReadRomanAfterWord(Reading& r) {
     return true;
 }
 
+// A word joined to a name by "_", "$" or "%" is part of an identifier (FIRST_UID, $PATH,
+// SIG%s), which no one reads as an acronym.
+bool JoinsIdentifier(const Reading& r, std::size_t k) {
+    if (!IsKind(r, k, Kind::Symbol) && !IsKind(r, k, Kind::Number)) return false;
+    unsigned char c = FirstByte(r, k);
+    return c == '_' || c == '$' || c == '%' || c == '@' || c == '\\' || IsKind(r, k, Kind::Number);
+}
+
 // INSS, IBGE are spelled; ONU, NASA said as words.
 bool ReadAcronym(Reading& r) {
     std::string word = TextOf(r, r.k);
     if (r.shouting || !IsAcronym(word)) return false;
+    if (JoinsIdentifier(r, r.k - 1) || JoinsIdentifier(r, r.k + 1)) return false;
     Say(r, AcronymIsSayable(word) ? AnsiLowerCase(word) : SpellAcronym(word));
     r.k += 1;
     return true;
