@@ -37,8 +37,8 @@ bool LoadFrontEnd(const FrontEndFiles& files, std::string& error) {
 
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor) {
     FrontEndResult r;
-    bool natural = NaturalReadingModule().frontEnd;
-    r.normalised = NormaliseText(natural ? ReadNaturally(text) : std::string(text));
+    r.normalised =
+        NaturalReadingModule().frontEnd ? NormaliseText(ReadNaturally(text)) : NormaliseText(text);
     r.tokens = Tokenise(r.normalised);
     r.patterns = ApplyProsodyPatterns(r.tokens, true);
     r.phonemes = TranscribeTokens(r.patterns);
