@@ -337,9 +337,10 @@ bool ReadHeading(std::string_view text, std::string& out) {
 }  // namespace
 
 std::string ReadNaturally(std::string_view text, NaturalReader reader) {
+    // A lone character keeps its name: a mark, or a letter I or V typed alone.
+    if (Trim(text).size() <= 1) return std::string(text);
     std::string heading;
     if (ReadHeading(text, heading)) return heading;
-    if (Trim(text).size() <= 1) return std::string(text);  // a lone symbol keeps its name
     Reading r = StartReading(text, reader);
     while (r.k < r.tokens.size()) ReadToken(r);
     return r.out;
