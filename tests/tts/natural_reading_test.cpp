@@ -86,3 +86,36 @@ TEST(NaturalReadingTest, GoldenTableIsReadByBothReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two switches come from KELMAR.INI; without the keys the reading is as before, and the
+// front end reads the text as written.
+TEST(NaturalReadingTest, SwitchesComeFromTheConfigurationAndTurnTheFrontEndsReading) {
+    struct Case {
+        const char* ini;
+        bool frontEnd, speechServices;
+    };
+    tts_test::TempFolder folder;
+    const char* old = std::getenv("KELMAR_WINDIR");
+    std::string saved = old ? old : "";
+    ::setenv("KELMAR_WINDIR", folder.path().c_str(), 1);
+    for (const Case& c :
+         {Case{"[NOREATTS]\nLEITURANATURAL=SIM\n[SERVFALA]\nLEITURANATURAL=S\n", true, true},
+          Case{"[NOREATTS]\nLEITURANATURAL=N\n[SERVFALA]\nTIPOSAPI=3\n", false, false},
+          Case{"[SERVFALA]\nLEITURANATURAL=SIM\n", false, true}}) {
+        folder.Write("KELMAR.INI", c.ini);
+        tts::StartNaturalReadingUnit();
+        EXPECT_EQ(tts::NaturalReadingModule().frontEnd, c.frontEnd) << c.ini;
+        EXPECT_EQ(tts::NaturalReadingModule().speechServices, c.speechServices) << c.ini;
+        std::string normalised = tts::RunFrontEnd("R$ 5", 1.0, 1.0).normalised;
+        EXPECT_EQ(normalised.find("reais") != std::string::npos, c.frontEnd) << normalised;
+    }
+    if (old)
+        ::setenv("KELMAR_WINDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("KELMAR_WINDIR");
+    tts::NaturalReadingModule() = tts::NaturalReadingState{};
+}
+
+}  // namespace
