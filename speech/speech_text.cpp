@@ -114,7 +114,6 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
     ++split.at;
 }
 
-// Natural reading: marks are not said, only paused on.
 void SpeakPiece(const SpeechPiece& piece, bool natural) {
     if (piece.clickFirst) PlayClick();
     switch (piece.kind) {
@@ -136,7 +135,12 @@ void SpeakPiece(const SpeechPiece& piece, bool natural) {
             SpeakPhonemes(TextToPhonemes(piece.text), 0);
             break;
         case SpeechPieceKind::Punctuation:
-            natural ? PunctuationPause(piece.text) : SpeakPunctuation(piece.text);
+            // Natural reading leaves the full stop that ends a sentence unsaid, paused on.
+            if (natural && piece.text[0] == '.') {
+                PunctuationPause(piece.text);
+            } else {
+                SpeakPunctuation(piece.text);
+            }
             break;
     }
 }

@@ -259,8 +259,8 @@ TEST_F(SpeechServicesTest, SpeechBusyGivesWayToAWaitingKey) {
 namespace speechtest {
 namespace {
 
-// Natural reading: written forms are said in words, marks only paused on; a lone mark is still
-// named, since that is what the user asked to hear.
+// Natural reading: written forms are said in words, quotation marks left out, the full stop
+// that ends a sentence only paused on; other marks and a lone mark are still named.
 TEST_F(SpeechServicesTest, NaturalReadingLeavesMarksUnsaidButPaused) {
     struct Case {
         std::string text;
@@ -269,7 +269,8 @@ TEST_F(SpeechServicesTest, NaturalReadingLeavesMarksUnsaidButPaused) {
     const std::vector<Case> cases{
         {"R$ 5.", {"_36.wav", "_46.wav"}, {}},
         {"Foi? Sim!", {"_63.wav", "_33.wav"}, {}},
-        {"\"Sim\", disse.", {"_34.wav", "_34.wav", "_44.wav", "_46.wav"}, {}},
+        {"\"Sim\", disse.", {"_34.wav", "_34.wav", "_44.wav", "_46.wav"}, {"_44.wav"}},
+        {"(a; b)", {"_40.wav", "_59.wav", "_41.wav"}, {"_40.wav", "_59.wav", "_41.wav"}},
         {"?", {"_63.wav"}, {"_63.wav"}},
     };
     tts::NaturalReadingState& natural = tts::NaturalReadingModule();
