@@ -276,6 +276,9 @@ bool ReadAcronym(Reading& r) {
 bool ReadMinus(Reading& r) {
     bool atStart = r.k == 0 || IsKind(r, r.k - 1, Kind::Blank);
     if (!atStart || !IsSymbol(r, r.k, '-') || !IsKind(r, r.k + 1, Kind::Number)) return false;
+    // The splitter says a plain -12 with its own minus prompt and recorded number words.
+    bool plain = r.k + 2 >= r.tokens.size() || IsKind(r, r.k + 2, Kind::Blank);
+    if (r.reader == NaturalReader::Splitter && plain) return false;
     Say(r, "menos");
     r.k += 1;
     r.wordsNext = true;
