@@ -2,6 +2,7 @@
 
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
+#include "tts/natural_reading.h"
 #include "tts/normalise.h"
 #include "tts/prosody.h"
 
@@ -36,7 +37,8 @@ bool LoadFrontEnd(const FrontEndFiles& files, std::string& error) {
 
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor) {
     FrontEndResult r;
-    r.normalised = NormaliseText(text);
+    r.normalised =
+        NaturalReadingModule().frontEnd ? NormaliseText(ReadNaturally(text)) : NormaliseText(text);
     r.tokens = Tokenise(r.normalised);
     r.patterns = ApplyProsodyPatterns(r.tokens, true);
     r.phonemes = TranscribeTokens(r.patterns);

@@ -2,10 +2,12 @@
 // utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
 // phonemes and the MBROLA lines, each under a heading line ("== mbrola" ...).
 //
-//   ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text
+//   ttsphon [--utf8] [--pho] [--natural | --plain] [--data FOLDER] [--base NAME] < text
 //
 // --utf8   input and output in UTF-8 instead of Windows-1252
 // --pho    only the MBROLA lines
+// --natural, --plain   natural reading of money, dates, units ... on or off; by default as
+//          KELMAR.INI [NOREATTS] LEITURANATURAL says
 // --data, --base   where the five data files are; by default KELMAR.INI [NOREATTS] DIR and
 //          BASE, else the data built next to this program.
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "speech/config.h"
 #include "tts/ansi_text.h"
 #include "tts/frontend.h"
+#include "tts/natural_reading.h"
 
 namespace {
 
@@ -28,7 +31,9 @@ struct Options {
 };
 
 void Usage() {
-    std::fprintf(stderr, "usage: ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text\n");
+    std::fprintf(stderr,
+                 "usage: ttsphon [--utf8] [--pho] [--natural | --plain] [--data FOLDER] "
+                 "[--base NAME] < text\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -38,6 +43,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.utf8 = true;
         } else if (arg == "--pho") {
             options.phoOnly = true;
+        } else if (arg == "--natural" || arg == "--plain") {
+            tts::NaturalReadingModule().frontEnd = arg == "--natural";
         } else if ((arg == "--data" || arg == "--base") && i + 1 < argc) {
             (arg == "--data" ? options.folder : options.base) = argv[++i];
         } else {
@@ -75,6 +82,7 @@ void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
 
 int main(int argc, char** argv) {
     Options options;
+    tts::StartNaturalReadingUnit();
     if (!ParseOptions(argc, argv, options)) {
         Usage();
         return 2;
