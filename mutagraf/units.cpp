@@ -10,6 +10,7 @@
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
+#include "tts/kmtolmek.h"
 
 void StartUnits() {
     plat::StartPlatform();
@@ -17,6 +18,7 @@ void StartUnits() {
     StartKmWavUnit();
     // Each unit adds its start here, in this order: kmwav, kmsapi4, the TTS engine units,
     // kmtolmek, kmsapi, kminter, kmTradut, kmlenum, kmHora, telamiro, kmwin (last).
+    tts::StartKmTolmekUnit();
     StartKmSapiUnit();
     StartKmInterUnit();
     StartKmTradutUnit();

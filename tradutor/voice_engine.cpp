@@ -3,6 +3,7 @@
 #include "tradutor/voice_engine.h"
 
 #include "crt/crt.h"
+#include "tts/kmtolmek.h"
 
 namespace {
 
@@ -21,9 +22,13 @@ struct VoiceEngineOps {
 
 // Each engine of this build, or none when it is not part of it. An absent engine cannot start,
 // so the speech services keep speaking with the diphone synthesizer, and it is never busy.
+// The Portuguese TTS engine; its busy test has no text-only form.
 const VoiceEngineOps* NoreaVoiceEngine() {
-    return nullptr;
-}  // the Portuguese TTS engine
+    static const VoiceEngineOps ops{
+        tts::StartNoreaVoice, tts::CloseNoreaVoice, tts::SpeakNoreaVoice,
+        [](bool) { return tts::NoreaVoiceBusy(); }, tts::StopNoreaVoice};
+    return &ops;
+}
 const VoiceEngineOps* Sapi5VoiceEngine() {
     return nullptr;
 }  // SAPI 5, standard library

@@ -64,12 +64,15 @@ bool ReadInventory(const std::string& path, const VoicePhones& phones,
 
 // "pa" or "pat" before, "a" or "ta" after, so that every vowel stands between consonants
 // and every consonant next to a vowel; the diphone's vowel (or the one nearest) is stressed.
-Carrier CarrierFor(const DiphoneName& diphone, const VoicePhones& phones, bool split) {
+Carrier CarrierFor(const DiphoneName& diphone, const VoicePhones& phones, int variant) {
+    bool split = variant == 1;
     const VoicePhone& x = phones.at(diphone.left);
     const VoicePhone& y = phones.at(diphone.right);
     std::vector<std::string> said;
     std::size_t first = 0;
-    auto stressed = [](const VoicePhone& p) { return p.kind == 'v' ? "'" + p.espeak : p.espeak; };
+    auto stressed = [variant](const VoicePhone& p) {
+        return p.kind == 'v' && variant != 2 ? "'" + p.espeak : p.espeak;
+    };
     if (x.kind != 'p') {
         if (x.kind == 'v') {
             said = {"p", "a", "t"};
@@ -87,7 +90,15 @@ Carrier CarrierFor(const DiphoneName& diphone, const VoicePhones& phones, bool s
             said.push_back("a");
         }
     }
-    if (x.kind == 'p' && y.kind == 'c') said.back() = "'a";
+    if (x.kind == 'p' && y.kind != 'v') said.back() = "'a";
+    if (variant == 2 && x.kind != 'p') said[1] = "'a";
+    if (variant == 3) {
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            if (i == first || (i == first + 1 && x.kind != 'p')) continue;  // the diphone itself
+            if (said[i] == "a") said[i] = "i";
+            if (said[i] == "'a") said[i] = "'i";
+        }
+    }
     Carrier c;
     c.first = first;
     c.text = "[[";

@@ -29,6 +29,9 @@ struct Carrier {
     std::vector<std::string> said;  // the mnemonics in order
     std::size_t first = 0;
 };
-// `split` puts a syllable mark between the two phones, for pairs that espeak-ng would
-// otherwise say as one sound.
-Carrier CarrierFor(const DiphoneName& diphone, const VoicePhones& phones, bool split);
+// Variant 0 is the plain carrier; 1 puts a syllable mark between the two phones, for pairs that
+// espeak-ng would otherwise say as one sound; 2 stresses the carrier's first vowel instead of
+// the diphone's, for a vowel that espeak-ng says unevenly under stress; 3 says the carrier
+// with i instead of a around the diphone, for consonants that espeak-ng shapes for an i.
+inline constexpr int kCarrierVariants = 4;
+Carrier CarrierFor(const DiphoneName& diphone, const VoicePhones& phones, int variant);

@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     mbr::VoiceDatabase db;
     if (!mbr::ParseVoiceDatabase(image.data(), image.size(), db, error))
         return Fail("the voice made does not read back: " + error);
-    std::vector<std::string> problems = CheckVoice(db, inventory);
+    std::vector<VoiceProblem> problems = CheckVoice(db, inventory, phones);
     for (std::size_t i = 0; i < problems.size() && i < 40; ++i)
-        std::fprintf(stderr, "mkmbrola: %s\n", problems[i].c_str());
+        std::fprintf(stderr, "mkmbrola: %s\n", problems[i].message.c_str());
     if (!problems.empty() && !std::getenv("MKMBROLA_KEEP"))
         return Fail(std::to_string(problems.size()) + " problems in the voice");
     std::string temporary = std::string(argv[3]) + ".part";

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "pitch_marks.h"
 #include "speech_source.h"
+#include "voice_check.h"
 
 namespace {
 
@@ -200,20 +202,20 @@ double GainFor(double level, double target) {
     return std::clamp(target / level, 1 / kMaxGain, kMaxGain);
 }
 
-void MatchLevels(std::vector<RawDiphone>& raw, double period) {
-    std::map<std::string, double> levels = PhoneLevels(raw, period);
-    for (RawDiphone& d : raw) {
-        Edges e = EdgeLevels(d, period);
-        double gl = GainFor(e.left, levels[d.name.left]);
-        double gr = GainFor(e.right, levels[d.name.right]);
-        if (gl < 0) gl = gr < 0 ? 1 : gr;
-        if (gr < 0) gr = gl;
-        long n = static_cast<long>(d.sound.size());
-        double inner = std::max(1.0, static_cast<double>(n - 2 * d.margin - 1));
-        for (long i = 0; i < n; ++i) {
-            double share = std::clamp((i - d.margin) / inner, 0.0, 1.0);
-            d.sound[i] *= static_cast<float>(gl + (gr - gl) * share);
-        }
+using PhoneLevelMap = std::map<std::string, double>;
+
+// Brings both ends of a diphone to the level of their phones, gliding between them.
+void MatchLevels(RawDiphone& d, PhoneLevelMap& levels, double period) {
+    Edges e = EdgeLevels(d, period);
+    double gl = GainFor(e.left, levels[d.name.left]);
+    double gr = GainFor(e.right, levels[d.name.right]);
+    if (gl < 0) gl = gr < 0 ? 1 : gr;
+    if (gr < 0) gr = gl;
+    long n = static_cast<long>(d.sound.size());
+    double inner = std::max(1.0, static_cast<double>(n - 2 * d.margin - 1));
+    for (long i = 0; i < n; ++i) {
+        double share = std::clamp((i - d.margin) / inner, 0.0, 1.0);
+        d.sound[i] *= static_cast<float>(gl + (gr - gl) * share);
     }
 }
 
@@ -249,6 +251,44 @@ void Store(const std::vector<RawDiphone>& raw, double period, mbr::VoiceDatabase
     }
 }
 
+// A diphone whose join with another jumps or clicks is cut again from the other carriers; a
+// new cut is kept when the voice has fewer problems with it.
+void RecutProblems(const std::vector<DiphoneName>& inventory, const VoicePhones& phones,
+                   double period, PhoneLevelMap& levels, std::vector<RawDiphone>& raw,
+                   mbr::VoiceDatabase& db) {
+    std::vector<VoiceProblem> problems = CheckVoice(db, inventory, phones);
+    std::set<std::string> tried;
+    for (std::size_t p = 0; p < problems.size(); ++p) {
+        for (const std::string& key : problems[p].diphones) {
+            if (!tried.insert(key).second) continue;
+            auto at = std::find_if(raw.begin(), raw.end(), [&](const RawDiphone& d) {
+                return d.name.left + "-" + d.name.right == key;
+            });
+            if (at == raw.end()) continue;
+            for (int variant = 1; variant < kCarrierVariants; ++variant) {
+                Carrier carrier = CarrierFor(at->name, phones, variant);
+                RawDiphone other;
+                std::string ignored;
+                if (!CutDiphone(at->name, carrier, Say(carrier.text), phones, period, other,
+                                ignored))
+                    continue;
+                MatchLevels(other, levels, period);
+                std::swap(*at, other);
+                Store(raw, period, db);
+                std::vector<VoiceProblem> now = CheckVoice(db, inventory, phones);
+                if (now.size() < problems.size()) {
+                    problems = now;
+                    p = static_cast<std::size_t>(-1);  // the list changed: walk it again
+                    break;
+                }
+                std::swap(*at, other);
+            }
+            if (p == static_cast<std::size_t>(-1)) break;
+        }
+    }
+    Store(raw, period, db);
+}
+
 }  // namespace
 
 bool BuildVoice(const std::vector<DiphoneName>& inventory, const VoicePhones& phones,
@@ -271,16 +311,18 @@ bool BuildVoice(const std::vector<DiphoneName>& inventory, const VoicePhones& ph
             raw.push_back(SilentDiphone(name));
             continue;
         }
-        Carrier carrier = CarrierFor(name, phones, false);
-        if (!CutDiphone(name, carrier, Say(carrier.text), phones, period, d, error)) {
-            carrier = CarrierFor(name, phones, true);
-            if (!CutDiphone(name, carrier, Say(carrier.text), phones, period, d, error))
-                return false;
+        bool cut = false;
+        for (int variant = 0; variant < kCarrierVariants && !cut; ++variant) {
+            Carrier carrier = CarrierFor(name, phones, variant);
+            cut = CutDiphone(name, carrier, Say(carrier.text), phones, period, d, error);
         }
+        if (!cut) return false;
         raw.push_back(std::move(d));
     }
-    MatchLevels(raw, period);
+    PhoneLevelMap levels = PhoneLevels(raw, period);
+    for (RawDiphone& d : raw) MatchLevels(d, levels, period);
     Store(raw, period, db);
+    RecutProblems(inventory, phones, period, levels, raw, db);
     StopSpeechSource();
     return true;
 }

@@ -51,41 +51,46 @@ double LargestStep(const std::vector<std::int16_t>& x, long from, long to) {
 }
 
 // The join of A-X with X-B lies in the middle of X, the third phone of "_ A X B _".
-void CheckJoin(const mbr::VoiceDatabase& db, const mbr::Diphone& d,
-               std::vector<std::string>& problems) {
+void CheckJoin(const mbr::VoiceDatabase& db, const mbr::Diphone& d, bool inClosure,
+               std::vector<VoiceProblem>& problems) {
     std::string b = Partner(db, d.right);
     std::vector<std::int16_t> x = Sound(db, {"_", d.left, d.right, b, "_"});
     long middle = 2 * kSamplesPerPhone + kSamplesPerPhone / 2;
-    long span = std::lround(db.period);  // the period on each side of the join
-    std::string where = d.left + "-" + d.right + " with " + d.right + "-" + b;
+    long span = std::lround(2 * db.period);  // two periods on each side of the join
+    std::vector<std::string> both{d.left + "-" + d.right, d.right + "-" + b};
+    std::string where = both[0] + " with " + both[1];
     double before = Rms(x, middle - span, middle), after = Rms(x, middle, middle + span);
-    if (std::max(before, after) > kAudibleLevel &&
+    if (!inClosure && std::max(before, after) > kAudibleLevel &&
         std::max(before, after) > kMaxLevelRatio * std::min(before, after)) {
-        problems.push_back(where + ": level jumps from " + std::to_string(std::lround(before)) +
-                           " to " + std::to_string(std::lround(after)));
+        problems.push_back({both, where + ": level jumps from " +
+                                      std::to_string(std::lround(before)) + " to " +
+                                      std::to_string(std::lround(after))});
     }
     long window = 24;
     double atJoin = LargestStep(x, middle - window, middle + window);
     double elsewhere = std::max(LargestStep(x, 2 * kSamplesPerPhone, middle - window),
                                 LargestStep(x, middle + window, 3 * kSamplesPerPhone));
     if (atJoin > kAudibleStep && atJoin > kMaxClickRatio * elsewhere) {
-        problems.push_back(where + ": click at the join (step " +
-                           std::to_string(std::lround(atJoin)) + " against " +
-                           std::to_string(std::lround(elsewhere)) + ")");
+        problems.push_back({both, where + ": click at the join (step " +
+                                      std::to_string(std::lround(atJoin)) + " against " +
+                                      std::to_string(std::lround(elsewhere)) + ")"});
     }
 }
 
 }  // namespace
 
-std::vector<std::string> CheckVoice(const mbr::VoiceDatabase& db,
-                                    const std::vector<DiphoneName>& inventory) {
-    std::vector<std::string> problems;
+std::vector<VoiceProblem> CheckVoice(const mbr::VoiceDatabase& db,
+                                     const std::vector<DiphoneName>& inventory,
+                                     const VoicePhones& phones) {
+    std::vector<VoiceProblem> problems;
     for (const DiphoneName& n : inventory) {
         if (db.Find(n.left, n.right) == nullptr)
-            problems.push_back(n.left + "-" + n.right + ": missing from the voice");
+            problems.push_back({{}, n.left + "-" + n.right + ": missing from the voice"});
     }
     for (const mbr::Diphone& d : db.diphones) {
-        if (d.left != "_" && d.right != "_") CheckJoin(db, d, problems);
+        if (d.left == "_" || d.right == "_") continue;
+        auto kind = phones.find(d.right);
+        CheckJoin(db, d, kind != phones.end() && kind->second.kind == 's', problems);
     }
     return problems;
 }

@@ -8,6 +8,14 @@
 #include "carriers.h"
 #include "voice_database.h"
 
-// The problems found, each naming its diphones; empty when the voice is sound.
-std::vector<std::string> CheckVoice(const mbr::VoiceDatabase& db,
-                                    const std::vector<DiphoneName>& inventory);
+struct VoiceProblem {
+    std::vector<std::string> diphones;  // "left-right" of each diphone concerned
+    std::string message;
+};
+
+// The problems found; empty when the voice is sound. A join in the closure of a stop is checked
+// for clicks only: what is heard there is silence or a low voice bar, whose level follows the
+// phone before it, and then the burst.
+std::vector<VoiceProblem> CheckVoice(const mbr::VoiceDatabase& db,
+                                     const std::vector<DiphoneName>& inventory,
+                                     const VoicePhones& phones);
