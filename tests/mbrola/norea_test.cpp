@@ -81,7 +81,8 @@ TEST_F(NoreaTest, PiecesAreHalfASecondAndAShortLastOneIsPadded) {
     const Case cases[] = {{"50", 256}, {"127", 256}, {"128", 256}, {"129", 258}, {"20000", 40000}};
     for (const Case& c : cases) {
         ::setenv("MBROLA_PROBE_SAMPLES", c.samples, 1);
-        speechtest::fs::path capture = speechtest::TestFolder() / "probe.wav";
+        speechtest::fs::path capture =
+            speechtest::TestFolder() / ("probe_" + std::string(c.samples) + ".wav");
         ::setenv("KELMAR_AUDIO_CAPTURE", capture.c_str(), 1);
         EXPECT_TRUE(tts::SpeakNorea("casa"));
         StopWave();
@@ -151,7 +152,9 @@ TEST_F(NoreaTest, FailedStartsSayWhy) {
                                   f.diphones),
                   c.started)
             << c.error;
-        if (*c.error != 0) EXPECT_EQ(tts::NoreaErrorText(), c.error);
+        if (*c.error != 0) {
+            EXPECT_EQ(tts::NoreaErrorText(), c.error);
+        }
         // Only a failure of the synthesizer itself leaves it unloaded.
         EXPECT_EQ(tts::MbrolaLoaded(), c.database == mbrolatest::VoicePath());
     }
