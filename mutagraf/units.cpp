@@ -9,13 +9,18 @@
 #include "speech/wave.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
+#include "tradutor/sapi4_voice.h"
+#include "tradutor/sapi5_voice.h"
 #include "tradutor/voice_engine.h"
 #include "tts/kmtolmek.h"
 
 void StartUnits() {
     plat::StartPlatform();
     StartKmCrtUnit();
+    StartKmSapi54Unit();
+    StartKmSapi5Unit();
     StartKmWavUnit();
+    StartKmSapi4Unit();
     // Each unit adds its start here, in this order: kmwav, kmsapi4, the TTS engine units,
     // kmtolmek, kmsapi, kminter, kmTradut, kmlenum, kmHora, telamiro, kmwin (last).
     tts::StartKmTolmekUnit();

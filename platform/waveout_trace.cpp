@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -13,6 +15,9 @@ struct WaveTraceState {
     std::FILE* capture = nullptr;
     std::string capturePath;
     std::uint32_t captured = 0;  // sample bytes written after the header
+    WaveFormat format;           // of the capture's header
+    // The voices write from their own threads.
+    std::recursive_mutex lock;
 };
 
 WaveTraceState& Trace() {
@@ -58,6 +63,7 @@ void CloseCapture(WaveTraceState& t) {
 }  // namespace
 
 void TraceWaveLine(const std::string& line) {
+    std::lock_guard<std::recursive_mutex> hold(Trace().lock);
     const char* path = std::getenv("KELMAR_AUDIO_LOG");
     if (!path || !*path) return;
     // Opened per line so that the log stays complete whichever way the process ends.
@@ -69,6 +75,7 @@ void TraceWaveLine(const std::string& line) {
 
 void CaptureWaveOpen(const WaveFormat& format) {
     WaveTraceState& t = Trace();
+    std::lock_guard<std::recursive_mutex> hold(t.lock);
     const char* path = std::getenv("KELMAR_AUDIO_CAPTURE");
     if (!path || !*path) {
         CloseCapture(t);
@@ -79,12 +86,14 @@ void CaptureWaveOpen(const WaveFormat& format) {
     t.capture = std::fopen(path, "w+b");
     if (!t.capture) return;
     t.capturePath = path;
+    t.format = format;
     WriteCaptureHeader(t.capture, format);
     std::fflush(t.capture);
 }
 
 void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count) {
     WaveTraceState& t = Trace();
+    std::lock_guard<std::recursive_mutex> hold(t.lock);
     if (!t.capture || count == 0) return;
     // The RIFF size must stay representable: past 4 GB the capture simply stops growing.
     if (count > 0xFFFFFFFFu - 36u - t.captured) return;
@@ -94,6 +103,34 @@ void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count) {
     WriteSizeAt(t.capture, kRiffSizeAt, t.captured + 36);
     WriteSizeAt(t.capture, kDataSizeAt, t.captured);
     std::fflush(t.capture);
+}
+
+namespace {
+
+// One voice sample in the capture's format: 8-bit unsigned or 16-bit signed little-endian.
+void AppendSample(std::vector<std::uint8_t>& out, std::int16_t sample, int bits) {
+    if (bits == 8) {
+        out.push_back(static_cast<std::uint8_t>((sample >> 8) + 128));
+        return;
+    }
+    out.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
+}
+
+}  // namespace
+
+void CaptureVoiceSamples(const std::int16_t* samples, std::size_t count, int rate) {
+    WaveTraceState& t = Trace();
+    std::lock_guard<std::recursive_mutex> hold(t.lock);
+    if (count == 0 || rate <= 0) return;
+    if (!t.capture) CaptureWaveOpen(WaveFormat{1, 1, rate, rate * 2, 2, 16});
+    if (!t.capture || t.format.channels != 1) return;
+    // Nearest sample at the capture's rate: enough to see and hear what the voice said.
+    std::vector<std::uint8_t> out;
+    double step = static_cast<double>(rate) / t.format.rate;
+    for (double at = 0; at < static_cast<double>(count); at += step)
+        AppendSample(out, samples[static_cast<std::size_t>(at)], t.format.bits);
+    CaptureWaveSamples(out.data(), out.size());
 }
 
 }  // namespace plat

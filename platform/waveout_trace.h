@@ -12,5 +12,8 @@ namespace plat {
 void TraceWaveLine(const std::string& line);
 void CaptureWaveOpen(const WaveFormat& format);
 void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count);
+// Samples of an external voice (16-bit mono at `rate`, from any thread), converted to the
+// capture's format; they start the capture when nothing else has.
+void CaptureVoiceSamples(const std::int16_t* samples, std::size_t count, int rate);
 
 }  // namespace plat

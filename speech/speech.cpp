@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "crt/crt.h"
+#include "platform/com.h"
 #include "platform/messages.h"
 #include "speech/config.h"
 #include "speech/startup.h"
@@ -242,6 +243,7 @@ void StartKmWinUnit() {
     w.speech.EchoTyping = true;
     w.speech.PendingWait = true;
     w.speech.VoiceEngineKind = 4;
+    plat::CoInitialize();  // the platform's voices are reached through it
     MakeClickSound(w.clickSound);
     BuildWaveHeader(w.clickSound, kClickPlayed, kSoundRate, 8, 1);
     TakeStartFolder();

@@ -3,6 +3,8 @@
 #include "tradutor/voice_engine.h"
 
 #include "crt/crt.h"
+#include "tradutor/sapi4_voice.h"
+#include "tradutor/sapi5_voice.h"
 #include "tts/kmtolmek.h"
 
 namespace {
@@ -29,15 +31,41 @@ const VoiceEngineOps* NoreaVoiceEngine() {
         [](bool) { return tts::NoreaVoiceBusy(); }, tts::StopNoreaVoice};
     return &ops;
 }
+
+// SAPI 5, standard library
 const VoiceEngineOps* Sapi5VoiceEngine() {
-    return nullptr;
-}  // SAPI 5, standard library
+    static const VoiceEngineOps ops{
+        [](int voice, int speed, int pitch) {
+            return StartSapi5Voice(KmSapi5(), voice, speed, pitch);
+        },
+        [] { CloseSapi5Voice(KmSapi5()); },
+        [](const std::string& text) { SpeakSapi5Voice(KmSapi5(), text); },
+        [](bool) { return Sapi5VoiceBusy(KmSapi5()); },
+        [] { StopSapi5Voice(KmSapi5()); },
+    };
+    return &ops;
+}
+
+// SAPI 5, second library
 const VoiceEngineOps* Sapi54VoiceEngine() {
-    return nullptr;
-}  // SAPI 5, second library
+    static const VoiceEngineOps ops{
+        [](int voice, int speed, int pitch) {
+            return StartSapi5Voice(KmSapi54(), voice, speed, pitch);
+        },
+        [] { CloseSapi5Voice(KmSapi54()); },
+        [](const std::string& text) { SpeakSapi5Voice(KmSapi54(), text); },
+        [](bool) { return Sapi5VoiceBusy(KmSapi54()); },
+        [] { StopSapi5Voice(KmSapi54()); },
+    };
+    return &ops;
+}
+
+// SAPI 4: the busy test is the only one that takes the check-text-only flag.
 const VoiceEngineOps* Sapi4VoiceEngine() {
-    return nullptr;
-}  // SAPI 4
+    static const VoiceEngineOps ops{StartSapi4Voice, CloseSapi4Voice, SpeakSapi4Voice,
+                                    Sapi4VoiceBusy, StopSapi4Voice};
+    return &ops;
+}
 
 struct KmSapiState {
     int SelectedEngineType = kEngineSapi4;

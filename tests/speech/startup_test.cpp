@@ -166,7 +166,9 @@ TEST_F(StartSpeechTest, PromptFoldersEndInABackslash) {
 // No external engine is part of this build, so every kind fails to start; the diphone
 // synthesizer then speaks, and the kind asked for is still remembered.
 TEST_F(StartSpeechTest, ExternalVoiceThatDoesNotStartLeavesTheDiphoneVoice) {
-    for (const char* kind : {"3", "4", "5", "54"}) {
+    // No engine data for type 3 in this folder, and no speech server for type 54.
+    ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/speechd.sock", 1);
+    for (const char* kind : {"3", "54"}) {
         WriteIni(VoiceSection(voice_) + "SAPI=1\n[SERVFALA]\nVOZ=2\nVELOCIDADE=15\nTIPOSAPI=" +
                  kind + "\n[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
         StartSpeech(3, "");
@@ -174,6 +176,18 @@ TEST_F(StartSpeechTest, ExternalVoiceThatDoesNotStartLeavesTheDiphoneVoice) {
         EXPECT_EQ(SpeechSettings().VoiceEngineKind, std::stoi(kind));
         EXPECT_EQ(SpokenRuns(), kWhole) << kind;
         FinishSpeech();
+    }
+    ::unsetenv("SPEECHD_ADDRESS");
+}
+
+TEST_F(StartSpeechTest, ExternalVoiceThatStartsTakesTheText) {
+    for (const char* kind : {"4", "5"}) {  // espeak-ng, in the process
+        WriteIni(VoiceSection(voice_) + "SAPI=1\n[SERVFALA]\nVOZ=1\nTIPOSAPI=" + kind +
+                 "\n[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
+        StartSpeech(3, "");
+        EXPECT_TRUE(SpeechSettings().VoiceEngineActive) << kind;
+        FinishSpeech();
+        EXPECT_FALSE(SpeechSettings().VoiceEngineActive) << kind;
     }
 }
 

@@ -1,0 +1,96 @@
+#include "tradutor/sapi5_voice.h"
+
+#include "crt/crt.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace {
+
+bool ListVoices(Sapi5Unit& u, plat::ISpeechObjectTokens*& tokens) {
+    if (!plat::Succeeded(u.voice->GetVoices("", "", &tokens))) return false;
+    if (plat::Succeeded(tokens->Count(&u.voiceCount)) && u.voiceCount > 0) return true;
+    plat::ReleaseAndClear(tokens);
+    return false;
+}
+
+bool UseVoice(Sapi5Unit& u, plat::ISpeechObjectTokens* tokens, int voice) {
+    plat::ISpeechObjectToken* token = nullptr;
+    if (!plat::Succeeded(tokens->Item(voice - 1, &token))) return false;
+    bool ok = plat::Succeeded(u.voice->PutVoice(token));
+    token->Release();
+    return ok;
+}
+
+}  // namespace
+
+Sapi5Unit& KmSapi5() {
+    static Sapi5Unit unit{plat::kClsidSpVoice};
+    return unit;
+}
+
+Sapi5Unit& KmSapi54() {
+    static Sapi5Unit unit{plat::kClsidSpVoice54};
+    return unit;
+}
+
+bool StartSapi5Voice(Sapi5Unit& u, int voice, int speed, int /*pitch: not used*/) {
+    if (!plat::Succeeded(plat::CoCreateInstance(u.voiceClass, plat::kContextAll,
+                                                plat::ISpeechVoice::kIid,
+                                                reinterpret_cast<void**>(&u.voice))))
+        return false;
+    u.voice->PutEventInterests(plat::kEventsAll);
+    plat::ISpeechObjectTokens* tokens = nullptr;
+    if (!ListVoices(u, tokens)) {
+        plat::ReleaseAndClear(u.voice);
+        return false;
+    }
+    if (voice < 1 || voice > u.voiceCount) {
+        voice = 1;
+        speed = 0;
+    }
+    bool chosen = UseVoice(u, tokens, voice);
+    tokens->Release();
+    if (!chosen) {
+        plat::ReleaseAndClear(u.voice);
+        return false;
+    }
+    u.voice->PutRate(speed);  // a rate the voice refuses leaves its own
+    u.voice->SpeakCompleteEvent(&u.completion);
+    u.voiceNumber = voice;
+    return true;
+}
+
+void SpeakSapi5Voice(Sapi5Unit& u, const std::string& text) {
+    if (!u.voice) return;
+    const std::string& said = text.empty() ? std::string(" ") : text;
+    if (!plat::Succeeded(u.voice->Speak(said, plat::kSpeakAsync | plat::kSpeakIsNotXml, nullptr)))
+        plat::MessageBeep();
+}
+
+bool Sapi5VoiceBusy(Sapi5Unit& u) {
+    if (plat::WaitForSingleObject(u.completion, 20) != plat::kWaitTimeout) return false;
+    // Callers that sleep until a window message comes wake up and test again.
+    plat::PostMessage(ConsoleWindowHandle(), plat::kMsgVoiceWake, 0, 0);
+    return true;
+}
+
+void StopSapi5Voice(Sapi5Unit& u) {
+    if (!u.voice) return;
+    u.voice->Speak(" ", plat::kSpeakPurgeBeforeSpeak, nullptr);
+    DelayMs(50);
+}
+
+void CloseSapi5Voice(Sapi5Unit& u) {
+    if (!u.voice) return;
+    while (Sapi5VoiceBusy(u)) DelayMs(300);
+    plat::ReleaseAndClear(u.voice);
+    u.completion = 0;
+}
+
+void StartKmSapi5Unit() {
+    KmSapi5() = Sapi5Unit{plat::kClsidSpVoice};
+}
+
+void StartKmSapi54Unit() {
+    KmSapi54() = Sapi5Unit{plat::kClsidSpVoice54};
+}
