@@ -95,10 +95,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string folder = DataFolder(options);
-    std::string error;
-    if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error)) {
-        std::fprintf(stderr, "ttsphon: %s (%s)\n", plat::Cp1252ToUtf8(error).c_str(),
-                     folder.c_str());
+    std::string error, file;
+    if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error, &file)) {
+        std::fprintf(stderr, "ttsphon: %s: %s\n", plat::Cp1252ToUtf8(error).c_str(), file.c_str());
         return 1;
     }
     std::string line;

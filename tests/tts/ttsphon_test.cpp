@@ -128,9 +128,27 @@ TEST(TtsphonFallback, WithNothingSetReadsTheDataBuiltBesideIt) {
 }
 
 TEST_F(TtsphonTest, BadDataOrOptionsFail) {
-    ProgramRun missing = RunTtsphon(folder_, "--data " + folder_.path() + " --base none", "casa\n");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("Erro na base de dados"), std::string::npos) << missing.err;
+    // Each failure names the data file.
+    struct Case {
+        const char* remove;
+        const char* message;
+    };
+    const Case cases[] = {{"t.nrl", "Erro na base de dados"},
+                          {"t.exc", "Erro na base de dados"},
+                          {"t.abr", "Erro no arquivo de abreviaturas"},
+                          {"t.pro", "Erro no arquivo de pros"},
+                          {"t.dfn", "Erro no arquivo de pros"}};
+    for (const Case& c : cases) {
+        tts_test::TempFolder copy;
+        for (const char* name : {"t.nrl", "t.exc", "t.abr", "t.pro", "t.dfn"}) {
+            if (std::string(name) != c.remove)
+                copy.Write(name, ReadAll(folder_.path() + "/" + name));
+        }
+        ProgramRun run = RunTtsphon(copy, "--data " + copy.path() + " --base t", "casa\n");
+        EXPECT_EQ(run.status, 1) << c.remove;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(copy.path() + "/" + c.remove), std::string::npos) << run.err;
+    }
     EXPECT_EQ(RunTtsphon(folder_, "--bogus", "").status, 2);
 }
 
