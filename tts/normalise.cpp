@@ -37,6 +37,10 @@ bool IsThousandsPoint(std::string_view text, std::size_t pos) {
 // A run of digits and dashes with at least one dash (a telephone or document number) is read
 // one character at a time.
 bool ReadDigitsAndDashes(std::string_view text, std::size_t& pos, std::string& out) {
+    // Right after a digit, the run was already scanned from its start and found without a
+    // dash (one with a dash is read whole): scanning it again for every group of digits would
+    // make a long run take a time that grows with its square.
+    if (pos > 0 && IsDigit(At(text, pos - 1))) return false;
     std::size_t end = pos;
     bool dash = false;
     while (end < text.size() && (IsDigit(At(text, end)) || text[end] == '-')) {
