@@ -63,9 +63,12 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"-5", u8"menos cinco "},
         {u8"casa - mesa", u8"casa , mesa"},
         {u8"guarda-chuva", u8"guarda-chuva"},
-        // abbreviations: only before a point and a blank
+        // abbreviations: before a point and a blank, a line break or the end; a point that
+        // ends the text or its line is kept
         {u8"Sr. Silva", u8"senhor Silva"},
-        {u8"o Sr.", u8"o Sr."},
+        {u8"o Sr.", u8"o senhor."},
+        {u8"o Sr.\nSilva", u8"o senhor. Silva"},
+        {u8"o Sr.\tSilva", u8"o senhor Silva"},
         {u8"Dra. Ana", u8"doutora Ana"},
         {u8"Dra.Ana", u8"Dra ponto Ana"},
         // vowelless runs are spelled
@@ -77,8 +80,9 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"a.b", u8"a ponto bê"},
         {u8"Fim...", u8"Fim... "},
         {u8"Sim! (não)", u8"Sim! (não)"},
-        {u8"o\tu", u8"ou"},
-        {u8"o\r\nu", u8"ou"},
+        {u8"o\tu", u8"o u"},
+        {u8"o\r\nu", u8"o  u"},
+        {u8"casa.\nbola", u8"casa. bola"},
         {u8"a # e", u8"a  sustenido  e"},
         // one character alone is named
         {u8"5", u8"cinco"},
