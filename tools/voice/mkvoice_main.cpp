@@ -1,7 +1,9 @@
 // mkvoice: makes the voice data of the system from the lists under data/voice/.
 //   mkvoice record LIST OUTDIR WPM          recordings named by the list, speaking its texts
 //   mkvoice dtmf LIST OUTDIR                dual-tone recordings
-//   mkvoice units PHONES UNITS OUTDIR NAME WPM   the unit database NAME.IND / NAME.DIF
+//   mkvoice units PHONES UNITS OUTDIR NAME WPM [PERCENT]
+//                                           the unit database NAME.IND / NAME.DIF, its units
+//                                           made PERCENT % as long as said (default 100)
 //   mkvoice rules SOURCE PHONES OUT         checked rule file without remarks
 //   mkvoice exceptions SOURCE OUT           checked exception file without remarks
 // Every failure names the file and line and ends with status 1, so the build stops.
@@ -69,11 +71,13 @@ int Exceptions(const std::string& sourcePath, const std::string& out) {
 }
 
 int Units(const std::vector<std::string>& a) {
+    const int percent = a.size() > 5 ? std::atoi(a[5].c_str()) : 100;
+    if (percent < 20 || percent > 100) return Fail("the length of the units is 20 to 100 percent");
     PhoneTable phones;
     std::vector<UnitRecipe> units;
     std::string error;
     if (!ReadPhoneTable(a[0], phones, error) || !ReadUnitList(a[1], phones, units, error) ||
-        !BuildUnitDatabase(units, a[2], a[3], std::atoi(a[4].c_str()), error))
+        !BuildUnitDatabase(units, a[2], a[3], std::atoi(a[4].c_str()), percent / 100.0, error))
         return Fail(error);
     return 0;
 }
@@ -81,14 +85,15 @@ int Units(const std::vector<std::string>& a) {
 int Usage() {
     return Fail(
         "usage: mkvoice record LIST OUTDIR WPM | dtmf LIST OUTDIR | "
-        "units PHONES UNITS OUTDIR NAME WPM | rules SOURCE PHONES OUT | exceptions SOURCE OUT");
+        "units PHONES UNITS OUTDIR NAME WPM [PERCENT] | rules SOURCE PHONES OUT | exceptions "
+        "SOURCE OUT");
 }
 
 int Run(const std::string& command, const std::vector<std::string>& a) {
     if (command == "record" && a.size() == 3)
         return MakeRecordings(a[0], a[1], std::atoi(a[2].c_str())) ? 0 : 1;
     if (command == "dtmf" && a.size() == 2) return MakeDtmfTones(a[0], a[1]) ? 0 : 1;
-    if (command == "units" && a.size() == 5) return Units(a);
+    if (command == "units" && (a.size() == 5 || a.size() == 6)) return Units(a);
     if (command == "rules" && a.size() == 3) return Rules(a[0], a[1], a[2]);
     if (command == "exceptions" && a.size() == 2) return Exceptions(a[0], a[1]);
     return Usage();

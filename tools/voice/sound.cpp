@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate) {
     std::vector<float> in(samples.size());
@@ -94,4 +95,66 @@ bool WriteWave8(const std::string& path, const std::vector<std::uint8_t>& sample
     if (f == nullptr) return false;
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+// 24 ms windows: two to three periods of the voice; a window may move a period either way to
+// find its best fit.
+constexpr long kOlaWindow = kTargetRate * 24 / 1000;
+constexpr long kOlaHop = kOlaWindow / 2;
+constexpr long kOlaSeek = kTargetRate / 90;
+
+// How well the window starting at `at` continues `expected` (correlation over the window).
+double Fit(const std::vector<float>& sound, long at, const std::vector<float>& expected) {
+    double sum = 0;
+    for (long i = 0; i < kOlaWindow; ++i) sum += double(sound[at + i]) * expected[i];
+    return sum;
+}
+
+long BestStart(const std::vector<float>& sound, long nominal, long natural) {
+    const long last = static_cast<long>(sound.size()) - kOlaWindow;
+    if (natural < 0 || natural > last) return std::clamp(nominal, 0L, last);
+    std::vector<float> expected(sound.begin() + natural, sound.begin() + natural + kOlaWindow);
+    long best = std::clamp(nominal, 0L, last);
+    double bestFit = Fit(sound, best, expected);
+    for (long at = std::max(0L, nominal - kOlaSeek); at <= std::min(last, nominal + kOlaSeek);
+         ++at) {
+        double fit = Fit(sound, at, expected);
+        if (fit > bestFit) {
+            bestFit = fit;
+            best = at;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<float> CompressTime(const std::vector<float>& sound, double factor) {
+    const long n = static_cast<long>(sound.size());
+    if (factor >= 1 || factor <= 0 || n < 2 * kOlaWindow) return sound;
+    // Whole windows only: the first starts the sound and the last ends it, so nothing of either
+    // end is lost.
+    const long wanted = std::max(2 * kOlaWindow, std::lround(n * factor));
+    const long windows = (wanted - kOlaWindow + kOlaHop - 1) / kOlaHop + 1;
+    const long outLength = (windows - 1) * kOlaHop + kOlaWindow;
+    const double step = double(n - kOlaWindow) / (windows - 1);
+    std::vector<float> out(outLength, 0.0f), weight(outLength, 0.0f), hann(kOlaWindow);
+    for (long i = 0; i < kOlaWindow; ++i)
+        hann[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * (i + 0.5f) / kOlaWindow);
+    long previous = -1;
+    for (long w = 0; w < windows; ++w) {
+        const long nominal = w + 1 == windows ? n - kOlaWindow : std::lround(w * step);
+        const long at = previous < 0 ? 0 : BestStart(sound, nominal, previous + kOlaHop);
+        for (long i = 0; i < kOlaWindow; ++i) {
+            out[w * kOlaHop + i] += sound[at + i] * hann[i];
+            weight[w * kOlaHop + i] += hann[i];
+        }
+        previous = at;
+    }
+    for (long i = 0; i < outLength; ++i) {
+        if (weight[i] > 1e-3f) out[i] /= weight[i];
+    }
+    return out;
 }

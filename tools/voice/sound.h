@@ -18,3 +18,8 @@ void FadeEnds(std::vector<float>& sound, int rampSamples);
 std::vector<std::uint8_t> ToUnsigned8(const std::vector<float>& sound);
 // A RIFF/WAVE file of 8-bit mono samples at kTargetRate: the 44-byte header and the samples.
 bool WriteWave8(const std::string& path, const std::vector<std::uint8_t>& samples);
+// Makes speech shorter by `factor` (0 < factor <= 1) without changing its pitch: windows of the
+// sound are overlapped and added, each taken where it best continues the one before (waveform
+// similarity overlap-add), so voiced stretches stay periodic. A sound shorter than two windows,
+// or a factor of 1 or more, is left as it is.
+std::vector<float> CompressTime(const std::vector<float>& sound, double factor);

@@ -31,7 +31,7 @@ int ReceiveSpeech(short* wave, int count, espeak_EVENT* events) {
 
 }  // namespace
 
-bool StartSpeechSource(int wordsPerMinute) {
+bool StartSpeechSource(int wordsPerMinute, int pitchRange) {
     SpeechSourceState& s = State();
     if (!s.started) {
         int options = espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT;
@@ -41,7 +41,8 @@ bool StartSpeechSource(int wordsPerMinute) {
         espeak_SetSynthCallback(ReceiveSpeech);
     }
     if (espeak_SetVoiceByName("pt-br") != EE_OK) return false;
-    return espeak_SetParameter(espeakRATE, wordsPerMinute, 0) == EE_OK;
+    return espeak_SetParameter(espeakRATE, wordsPerMinute, 0) == EE_OK &&
+           espeak_SetParameter(espeakRANGE, pitchRange, 0) == EE_OK;
 }
 
 void StopSpeechSource() {

@@ -15,8 +15,10 @@ struct SynthesizedSpeech {
     std::vector<PhoneStart> phones;
 };
 
-// False when espeak-ng or its Brazilian Portuguese voice cannot be loaded.
-bool StartSpeechSource(int wordsPerMinute);
+// False when espeak-ng or its Brazilian Portuguese voice cannot be loaded. The pitch range is
+// espeak-ng's: 50 its natural intonation, 0 a monotone.
+constexpr int kNaturalPitchRange = 50;
+bool StartSpeechSource(int wordsPerMinute, int pitchRange = kNaturalPitchRange);
 void StopSpeechSource();
 // Text in UTF-8; "[[...]]" holds espeak-ng phoneme mnemonics.
 SynthesizedSpeech Synthesize(const std::string& utf8Text);

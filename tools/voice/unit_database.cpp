@@ -17,6 +17,10 @@ constexpr size_t kMaxUnitName = 8;
 // A unit must fit the synthesizer's buffer (64000 bytes less the 44 of the wave header).
 constexpr size_t kMaxUnitSamples = 63956;
 constexpr size_t kMaxPhoneLetters = 3;
+// Units are said with a narrow intonation: each is a whole utterance of its own, and with
+// espeak-ng's natural range its pitch rises and falls so that neighbouring units meet at
+// different pitches. Narrow, the joins are as smooth as espeak-ng's own speech.
+constexpr int kUnitPitchRange = 15;
 
 std::string Where(const std::string& path, int line) {
     return path + ":" + std::to_string(line) + ": ";
@@ -128,7 +132,8 @@ bool FindCut(const UnitRecipe& recipe, const SynthesizedSpeech& whole, CutPoints
     return cut.end > cut.begin;
 }
 
-bool SoundOfUnit(const UnitRecipe& recipe, std::vector<std::uint8_t>& out, std::string& error) {
+bool SoundOfUnit(const UnitRecipe& recipe, double tempo, std::vector<std::uint8_t>& out,
+                 std::string& error) {
     SynthesizedSpeech speech = Synthesize("[[" + recipe.before + recipe.unit + recipe.after + "]]");
     std::vector<float> sound = ResampleToTarget(speech.samples, speech.rate);
     if (recipe.before.empty() && recipe.after.empty()) {
@@ -143,6 +148,7 @@ bool SoundOfUnit(const UnitRecipe& recipe, std::vector<std::uint8_t>& out, std::
         sound = std::vector<float>(sound.begin() + std::min(cut.begin, cut.end),
                                    sound.begin() + cut.end);
     }
+    sound = CompressTime(sound, tempo);
     for (float& v : sound) v *= kSpeechGain;
     FadeEnds(sound, kTargetRate / 500);
     if (sound.size() < kTargetRate / 100 || sound.size() > kMaxUnitSamples) {
@@ -226,8 +232,9 @@ bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector
 }
 
 bool BuildUnitDatabase(const std::vector<UnitRecipe>& units, const std::string& outDir,
-                       const std::string& baseName, int wordsPerMinute, std::string& error) {
-    if (!StartSpeechSource(wordsPerMinute)) {
+                       const std::string& baseName, int wordsPerMinute, double tempo,
+                       std::string& error) {
+    if (!StartSpeechSource(wordsPerMinute, kUnitPitchRange)) {
         error = "espeak-ng pt-br voice not available";
         return false;
     }
@@ -238,7 +245,7 @@ bool BuildUnitDatabase(const std::vector<UnitRecipe>& units, const std::string& 
     std::string data;
     for (const UnitRecipe& recipe : sorted) {
         std::vector<std::uint8_t> sound;
-        if (!SoundOfUnit(recipe, sound, error)) return false;
+        if (!SoundOfUnit(recipe, tempo, sound, error)) return false;
         index.push_back(static_cast<char>(recipe.name.size()));
         index += recipe.name;
         index.append(kMaxUnitName - recipe.name.size(), '\0');

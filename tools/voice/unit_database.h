@@ -25,5 +25,9 @@ std::string UnitNameOf(const std::string& token);
 bool ReadPhoneTable(const std::string& path, PhoneTable& phones, std::string& error);
 bool ReadUnitList(const std::string& path, const PhoneTable& phones, std::vector<UnitRecipe>& units,
                   std::string& error);
+// The units are synthesized at `wordsPerMinute` and then made `tempo` times as long (at most 1)
+// with their pitch kept (CompressTime): espeak-ng alone cannot say isolated units fast enough
+// for the fastest levels without losing sounds.
 bool BuildUnitDatabase(const std::vector<UnitRecipe>& units, const std::string& outDir,
-                       const std::string& baseName, int wordsPerMinute, std::string& error);
+                       const std::string& baseName, int wordsPerMinute, double tempo,
+                       std::string& error);

@@ -1,0 +1,64 @@
+// Shortening units by overlap-add keeps their pitch, and the pitch tracker that judges the joins
+// sees a steady voice as steady and a step as a jump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "pitch_track.h"
+#include "sound.h"
+
+namespace {
+
+// A vowel-like sound: a few harmonics of `hz`, `seconds` long.
+std::vector<float> Voice(double hz, double seconds) {
+    std::vector<float> v(static_cast<std::size_t>(seconds * kTargetRate));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        double t = double(i) / kTargetRate;
+        double s = 0;
+        for (int h = 1; h <= 4; ++h) s += std::sin(2 * std::numbers::pi * h * hz * t) / h;
+        v[i] = static_cast<float>(0.3 * s);
+    }
+    return v;
+}
+
+double MeanPitch(const PitchTrack& track) {
+    double sum = 0;
+    int n = 0;
+    for (double hz : track.hz) {
+        if (hz > 0) sum += hz, ++n;
+    }
+    return n == 0 ? 0 : sum / n;
+}
+
+TEST(CompressTime, ShortensByTheFactorAndKeepsThePitch) {
+    for (double factor : {0.45, 0.7, 0.9}) {
+        std::vector<float> voice = Voice(118, 0.5);
+        std::vector<float> shorter = CompressTime(voice, factor);
+        EXPECT_NEAR(double(shorter.size()), voice.size() * factor, 140) << factor;
+        PitchTrack track = TrackPitch(shorter, kTargetRate);
+        EXPECT_NEAR(MeanPitch(track), 118, 2) << factor;
+        EXPECT_EQ(CountPitchJumps(track, 0.08).jumps, 0u) << factor;
+    }
+}
+
+TEST(CompressTime, LeavesShortSoundsAndNoShorteningAlone) {
+    std::vector<float> brief = Voice(118, 0.03);
+    EXPECT_EQ(CompressTime(brief, 0.5), brief);
+    std::vector<float> voice = Voice(118, 0.2);
+    EXPECT_EQ(CompressTime(voice, 1.0), voice);
+}
+
+TEST(PitchTrack, CountsAStepBetweenJoinedVoicesAndNotSilence) {
+    std::vector<float> joined = Voice(110, 0.3);
+    std::vector<float> higher = Voice(130, 0.3);
+    joined.insert(joined.end(), higher.begin(), higher.end());
+    PitchJumps jumps = CountPitchJumps(TrackPitch(joined, kTargetRate), 0.08);
+    EXPECT_GE(jumps.jumps, 1u);
+    EXPECT_LE(jumps.jumps, 2u);
+    EXPECT_GT(jumps.voicedFrames, 40u);
+    std::vector<float> silence(kTargetRate / 2, 0.0f);
+    EXPECT_EQ(CountPitchJumps(TrackPitch(silence, kTargetRate), 0.08).voicedFrames, 0u);
+}
+
+}  // namespace
