@@ -8,6 +8,7 @@
 #include "tts_fuzz_files.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tts::SetProsodyMessagesShown(false);  // thousands of broken files a second
     ::setenv("KELMAR_BACKEND", "headless", 1);
     plat::StartPlatform();
     if (!tts::LoadDiphoneList(tts_fuzz::WriteFile("fuzz_tts_dfn", tts_fuzz::kDiphones)))

@@ -1,5 +1,6 @@
 #include "tts/frontend.h"
 
+#include "platform/files.h"
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
 #include "tts/natural_reading.h"
@@ -15,23 +16,38 @@ FrontEndFiles FrontEndFilesIn(const std::string& folder, const std::string& base
     return {prefix + ".nrl", prefix + ".exc", prefix + ".abr", prefix + ".pro", prefix + ".dfn"};
 }
 
-bool LoadFrontEnd(const FrontEndFiles& files, std::string& error) {
+namespace {
+
+bool Readable(const std::string& path) {
+    std::FILE* f = plat::OpenFile(path, "rb");
+    if (f != nullptr) std::fclose(f);
+    return f != nullptr;
+}
+
+bool Failed(std::string& error, const char* reason, std::string* file, const std::string& which) {
+    error = reason;
+    if (file != nullptr) *file = plat::ResolvePath(which);
+    return false;
+}
+
+}  // namespace
+
+bool LoadFrontEnd(const FrontEndFiles& files, std::string& error, std::string* file) {
     ReleaseRules();
     ReleaseDiphoneList();
     if (!LoadLexicon(files.rules, files.exceptions)) {
-        error = "Erro na base de dados de portugu\xEAs";
-        return false;
+        // Both files make the lexicon: the one that cannot be read, else the rules.
+        const std::string& which =
+            Readable(files.rules) && !Readable(files.exceptions) ? files.exceptions : files.rules;
+        return Failed(error, "Erro na base de dados de portugu\xEAs", file, which);
     }
-    if (!LoadAbbreviations(files.abbreviations)) {
-        error = "Erro no arquivo de abreviaturas";
-        return false;
-    }
-    if (!LoadProsody(files.prosody) || !LoadDiphoneList(files.diphones)) {
-        error =
-            "Erro no arquivo de pros\xF3"
-            "dia";
-        return false;
-    }
+    if (!LoadAbbreviations(files.abbreviations))
+        return Failed(error, "Erro no arquivo de abreviaturas", file, files.abbreviations);
+    const char* prosodyError =
+        "Erro no arquivo de pros\xF3"
+        "dia";
+    if (!LoadProsody(files.prosody)) return Failed(error, prosodyError, file, files.prosody);
+    if (!LoadDiphoneList(files.diphones)) return Failed(error, prosodyError, file, files.diphones);
     return true;
 }
 

@@ -17,6 +17,13 @@ PreprocState& State() {
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+// What separates words: the blank, and the tab and line breaks of a pasted text.
+bool IsSeparatorAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return true;  // the end of the text separates too
+    char c = text[pos];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 bool IsDigitAt(std::string_view text, std::size_t pos) {
     return pos < text.size() && IsDigit(static_cast<unsigned char>(text[pos]));
 }
@@ -37,6 +44,10 @@ bool IsThousandsPoint(std::string_view text, std::size_t pos) {
 // A run of digits and dashes with at least one dash (a telephone or document number) is read
 // one character at a time.
 bool ReadDigitsAndDashes(std::string_view text, std::size_t& pos, std::string& out) {
+    // Right after a digit, the run was already scanned from its start and found without a
+    // dash (one with a dash is read whole): scanning it again for every group of digits would
+    // make a long run take a time that grows with its square.
+    if (pos > 0 && IsDigit(At(text, pos - 1))) return false;
     std::size_t end = pos;
     bool dash = false;
     while (end < text.size() && (IsDigit(At(text, end)) || text[end] == '-')) {
@@ -186,24 +197,29 @@ std::string NormaliseText(std::string_view input) {
         } else if (kWordLetters.Has(c)) {
             std::string word = ReadWordToken(text, pos);
             std::string expansion;
-            if (At(text, pos) == '.' && At(text, pos + 1) == ' ')
+            if (At(text, pos) == '.' && IsSeparatorAt(text, pos + 1))
                 expansion = FindAbbreviation(word);
             if (!expansion.empty()) {
                 out += expansion;
-                ++pos;
+                // The point of an abbreviation that ends the text or its line also ends the
+                // sentence, and stays for the melody.
+                bool last =
+                    pos + 1 >= text.size() || text[pos + 1] == '\n' || text[pos + 1] == '\r';
+                if (!last) ++pos;
             } else {
                 out += word;
             }
         } else if (text.substr(pos, 3) == "...") {
             out += "... ";
             pos += 3;
-        } else if (c == '.' && pos + 1 < text.size() && text[pos + 1] != ' ') {
+        } else if (c == '.' && !IsSeparatorAt(text, pos + 1)) {
             out += " ponto ";  // "a.b" reads "a ponto b"
             ++pos;
         } else if (kPunctuation.Has(c)) {
             out += static_cast<char>(c);
             ++pos;
         } else if (c == '\t' || c == '\n' || c == '\r') {
+            out += ' ';  // words on both sides stay apart
             ++pos;
         } else {
             out += ' ';

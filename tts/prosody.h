@@ -44,9 +44,12 @@ struct ProsodyState {
     int baseHertz = kDefaultBaseHertz;
     std::array<int, 10> hertzLevels{};  // kept from one load to the next unless the file sets them
     StringList diphones;                // "a-b", sorted, found ignoring case
+    bool showMessages = true;           // the prosody file's messages go to the user
 };
 
 const ProsodyState& ProsodyModule();
+// Off where nobody reads them (the fuzz runs load thousands of broken files a second).
+void SetProsodyMessagesShown(bool shown);
 
 bool LoadProsody(const std::string& path);
 bool LoadDiphoneList(const std::string& path);

@@ -44,6 +44,7 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"007", u8"zero zero sete "},
         {u8"0 ", u8"zero  "},
         {u8"3,14", u8"três vírgula quatorze "},
+        {u8"10 ÷ 2", u8"dez   dividido por  dois "},
         {u8"1230", u8"mil duzentos e trinta "},
         {u8"1500", u8"mil e quinhentos "},
         {u8"1021", u8"mil e vinte e um "},
@@ -62,9 +63,12 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"-5", u8"menos cinco "},
         {u8"casa - mesa", u8"casa , mesa"},
         {u8"guarda-chuva", u8"guarda-chuva"},
-        // abbreviations: only before a point and a blank
+        // abbreviations: before a point and a blank, a line break or the end; a point that
+        // ends the text or its line is kept
         {u8"Sr. Silva", u8"senhor Silva"},
-        {u8"o Sr.", u8"o Sr."},
+        {u8"o Sr.", u8"o senhor."},
+        {u8"o Sr.\nSilva", u8"o senhor. Silva"},
+        {u8"o Sr.\tSilva", u8"o senhor Silva"},
         {u8"Dra. Ana", u8"doutora Ana"},
         {u8"Dra.Ana", u8"Dra ponto Ana"},
         // vowelless runs are spelled
@@ -76,8 +80,9 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"a.b", u8"a ponto bê"},
         {u8"Fim...", u8"Fim... "},
         {u8"Sim! (não)", u8"Sim! (não)"},
-        {u8"o\tu", u8"ou"},
-        {u8"o\r\nu", u8"ou"},
+        {u8"o\tu", u8"o u"},
+        {u8"o\r\nu", u8"o  u"},
+        {u8"casa.\nbola", u8"casa. bola"},
         {u8"a # e", u8"a  sustenido  e"},
         // one character alone is named
         {u8"5", u8"cinco"},
@@ -176,7 +181,7 @@ TEST(CharacterName, TablesAndRanges) {
         {215, u8"vezes"},
         {220, u8"U com trema"},
         {228, u8"A com trema"},
-        {247, u8"vezes"},
+        {247, u8"dividido por"},
     };
     for (const auto& [code, name] : named)
         EXPECT_EQ(U(tts::CharacterName(static_cast<unsigned char>(code))), S(name)) << code;
