@@ -135,8 +135,13 @@ void Run() {
                 s.busy = false;
                 if (s.listener) s.listener->AllSpoken();
                 s.changed.notify_all();
+            } else if (s.busy) {
+                // A purge took every text before one was begun: nothing to hear, all is said.
+                s.busy = false;
+                if (s.listener) s.listener->AllSpoken();
+                s.changed.notify_all();
             }
-            s.changed.wait(hold, [&s] { return s.ending || !s.jobs.empty(); });
+            s.changed.wait(hold, [&s] { return s.ending || !s.jobs.empty() || s.busy; });
             continue;
         }
         SpeakerJob job = std::move(s.jobs.front());
@@ -252,6 +257,7 @@ void PurgeSpeaker() {
     std::lock_guard<std::mutex> hold(s.lock);
     // Settings stay; only texts go.
     std::erase_if(s.jobs, [](const SpeakerJob& j) { return j.kind == SpeakerJob::Text; });
+    s.changed.notify_all();  // the speaker's thread ends the run, begun or not
     std::lock_guard<std::mutex> holdWrites(s.writeLock);
     ++s.purges;
     ResetVoiceStream();

@@ -96,6 +96,21 @@ TEST_F(PlatformVoices, APurgeCutsTheVoiceAtOnce) {
     EXPECT_EQ(LinesStarting(Log(), {"voice"}).size(), 1u);
 }
 
+// Whether the speaker's thread has begun the text or not when the purge comes, the voice ends
+// idle: a purge that takes every text before one is begun must still signal completion.
+TEST_F(PlatformVoices, APurgeRightAfterATextLeavesTheVoiceIdle) {
+    plat::ISpeechVoice* voice = MakeSpVoice();
+    ASSERT_NE(voice, nullptr);
+    plat::EventHandle done = 0;
+    voice->SpeakCompleteEvent(&done);
+    for (int i = 0; i < 100; ++i) {
+        voice->Speak("uma frase", plat::kSpeakAsync, nullptr);
+        voice->Speak(" ", plat::kSpeakPurgeBeforeSpeak | plat::kSpeakAsync, nullptr);
+        ASSERT_EQ(plat::WaitForSingleObject(done, 2000), plat::kWaitSignalled) << i;
+    }
+    voice->Release();
+}
+
 TEST_F(PlatformVoices, RatesSpanWhatEspeakCanSay) {
     EXPECT_EQ(plat::EspeakRateOf(-10), 80);
     EXPECT_EQ(plat::EspeakRateOf(0), 175);
