@@ -137,6 +137,9 @@ std::string FeminineOf(std::string word) {
 std::string CharacterName(unsigned char code) {
     if (code >= 32 && code <= 126) return kNamesAscii[code - 32];
     if (code >= 161 && code <= 220) return kNamesHigh[code - 161];
+    // The lower-case letters share the names of the capitals 32 codes below; the division
+    // sign stands where the multiplication sign does among the capitals, and is no "vezes".
+    if (code == 0xF7) return "dividido por";
     if (code > 224) return CharacterName(static_cast<unsigned char>(code - 32));
     return {};
 }

@@ -2,13 +2,18 @@
 // utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
 // phonemes and the MBROLA lines, each under a heading line ("== mbrola" ...).
 //
-//   ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text
+//   ttsphon [--utf8 | --cp1252] [--pho] [--data FOLDER] [--base NAME] < text
 //
-// --utf8   input and output in UTF-8 instead of Windows-1252
+// --utf8, --cp1252   input and output in UTF-8 or in Windows-1252; by default as the locale's
+//          character set says (UTF-8 on a UTF-8 terminal)
 // --pho    only the MBROLA lines
 // --data, --base   where the five data files are; by default KELMAR.INI [NOREATTS] DIR and
 //          BASE, else the data built next to this program.
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -20,22 +25,30 @@
 
 namespace {
 
+bool LocaleIsUtf8() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    const char* set = nl_langinfo(CODESET);
+    return set != nullptr && std::strcmp(set, "UTF-8") == 0;
+}
+
 struct Options {
-    bool utf8 = false;
+    bool utf8 = LocaleIsUtf8();
     bool phoOnly = false;
     std::string folder;
     std::string base;
 };
 
 void Usage() {
-    std::fprintf(stderr, "usage: ttsphon [--utf8] [--pho] [--data FOLDER] [--base NAME] < text\n");
+    std::fprintf(stderr,
+                 "usage: ttsphon [--utf8 | --cp1252] [--pho] [--data FOLDER] [--base NAME] < "
+                 "text\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--utf8") {
-            options.utf8 = true;
+        if (arg == "--utf8" || arg == "--cp1252") {
+            options.utf8 = arg == "--utf8";
         } else if (arg == "--pho") {
             options.phoOnly = true;
         } else if ((arg == "--data" || arg == "--base") && i + 1 < argc) {
@@ -49,20 +62,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 // The data folder: the option, the configuration, the data built beside the program, and last
 // the engine's customary folder.
+std::string BaseName(const Options& options) {
+    if (!options.base.empty()) return options.base;
+    std::string configured = ReadConfigValue("NOREATTS", "BASE");
+    return configured.empty() ? "portug" : configured;
+}
+
+// The data folder: the option, the configuration, the data built beside the program (known by
+// its rule file: a folder is no file), and last the engine's customary folder.
 std::string DataFolder(const Options& options) {
     if (!options.folder.empty()) return options.folder;
     std::string configured = ReadConfigValue("NOREATTS", "DIR");
     if (!configured.empty()) return configured;
     std::string program = plat::ProgramPath();
     std::string built = program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
-    if (plat::FileExists(built)) return built;
+    if (plat::FileExists(built + "/" + BaseName(options) + ".nrl")) return built;
     return "\\tarvel\\noreatts\\";
-}
-
-std::string BaseName(const Options& options) {
-    if (!options.base.empty()) return options.base;
-    std::string configured = ReadConfigValue("NOREATTS", "BASE");
-    return configured.empty() ? "portug" : configured;
 }
 
 void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
@@ -101,6 +116,11 @@ int main(int argc, char** argv) {
         PrintSection("patterns", r.patterns, options.utf8);
         PrintSection("phonemes", r.phonemes, options.utf8);
         PrintSection("mbrola", r.lines, options.utf8);
+    }
+    // What could not be written (a full disk) must not pass for a result.
+    if (!std::cout.flush()) {
+        std::fprintf(stderr, "ttsphon: the output could not be written\n");
+        return 1;
     }
     return 0;
 }

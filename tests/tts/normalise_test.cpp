@@ -44,6 +44,7 @@ TEST_F(NormaliseTextTest, GoldenTexts) {
         {u8"007", u8"zero zero sete "},
         {u8"0 ", u8"zero  "},
         {u8"3,14", u8"três vírgula quatorze "},
+        {u8"10 ÷ 2", u8"dez   dividido por  dois "},
         {u8"1230", u8"mil duzentos e trinta "},
         {u8"1500", u8"mil e quinhentos "},
         {u8"1021", u8"mil e vinte e um "},
@@ -176,7 +177,7 @@ TEST(CharacterName, TablesAndRanges) {
         {215, u8"vezes"},
         {220, u8"U com trema"},
         {228, u8"A com trema"},
-        {247, u8"vezes"},
+        {247, u8"dividido por"},
     };
     for (const auto& [code, name] : named)
         EXPECT_EQ(U(tts::CharacterName(static_cast<unsigned char>(code))), S(name)) << code;

@@ -33,11 +33,13 @@ std::string BuildFolder(const char* variable, const std::string& below) {
     return tests.substr(0, tests.find_last_of('/')) + "/" + below;
 }
 
+// `prefix` goes before the program on the shell's line (variables, a change of folder).
 ProgramRun RunTtsphon(const tts_test::TempFolder& folder, const std::string& args,
-                      const std::string& input) {
+                      const std::string& input, const std::string& prefix = "") {
     std::string in = folder.Write("stdin.txt", input);
-    std::string command = BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + args + " < " + in +
-                          " > " + folder.path() + "/out.txt 2> " + folder.path() + "/err.txt";
+    std::string command = prefix + " " + BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + args +
+                          " < " + in + " > " + folder.path() + "/out.txt 2> " + folder.path() +
+                          "/err.txt";
     ProgramRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -92,8 +94,37 @@ TEST_F(TtsphonTest, Utf8InAndOut) {
     ProgramRun run = RunTtsphon(folder_, data_ + " --utf8", tts_test::S(u8"Você\n"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(tts_test::S(u8"[XX]Você")), std::string::npos) << run.out;
-    ProgramRun bytes = RunTtsphon(folder_, data_, "Voc\xEA\n");
+    ProgramRun bytes = RunTtsphon(folder_, data_ + " --cp1252", "Voc\xEA\n");
     EXPECT_NE(bytes.out.find("[XX]Voc\xEA"), std::string::npos);
+    // Without either option the locale decides.
+    struct Case {
+        const char* locale;
+        std::string input, output;
+    };
+    const Case cases[] = {{"C.UTF-8", tts_test::S(u8"Você\n"), tts_test::S(u8"[XX]Você")},
+                          {"C", "Voc\xEA\n", "[XX]Voc\xEA"}};
+    for (const Case& c : cases) {
+        ProgramRun run = RunTtsphon(folder_, data_, c.input, std::string("LC_ALL=") + c.locale);
+        EXPECT_NE(run.out.find(c.output), std::string::npos) << c.locale << run.out;
+    }
+}
+
+TEST_F(TtsphonTest, AnOutputThatCannotBeWrittenFails) {
+    std::string in = folder_.Write("in.txt", std::string(20000, 'a') + "\n");
+    std::string command = BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + data_ + " < " + in +
+                          " > /dev/full 2> " + folder_.path() + "/err.txt";
+    int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_NE(ReadAll(folder_.path() + "/err.txt").find("could not be written"), std::string::npos);
+}
+
+TEST(TtsphonFallback, WithNothingSetReadsTheDataBuiltBesideIt) {
+    tts_test::TempFolder work;
+    // No configuration anywhere: an empty Windows folder and an empty current folder.
+    ProgramRun run = RunTtsphon(work, "--pho", "casa\n",
+                                "cd " + work.path() + " && KELMAR_WINDIR=" + work.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nk "), std::string::npos) << run.out;
 }
 
 TEST_F(TtsphonTest, BadDataOrOptionsFail) {
