@@ -10,6 +10,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("KELMAR_BACKEND", "headless", 1);
     plat::StartPlatform();
+    // Nearly every input is a broken file: its messages would bury the fuzzer's own output.
+    tts::ShowProsodyMessages(false);
     if (!tts::LoadDiphoneList(tts_fuzz::WriteFile("fuzz_tts_dfn", tts_fuzz::kDiphones)))
         std::abort();
     return 0;

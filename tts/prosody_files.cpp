@@ -50,6 +50,10 @@ constexpr std::size_t kPatternLength = 3;
 
 using Lines = std::vector<std::string>;
 
+void ShowMessage(const std::string& text) {
+    if (MutableProsodyModule().showMessages) plat::ShowMessage(text);
+}
+
 // The lines of one section: after its heading, up to the next heading.
 // False when the heading is missing.
 bool SectionLines(const Lines& file, std::string_view heading, Lines& section) {
@@ -77,13 +81,13 @@ bool ReadDurations(const Lines& lines, ProsodyState& state) {
     for (const std::string& line : lines) {
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            plat::ShowMessage(kBadPhoneme + line);
+            ShowMessage(kBadPhoneme + line);
             return false;
         }
         if (state.durations.size() >= kDurationCapacity) continue;
         PhonemeDuration entry{Before(line, equals).substr(0, kPhonemeNameLength), 0};
         if (!ParseInteger(After(line, equals), entry.milliseconds)) {
-            plat::ShowMessage(kBadPhoneme + line);
+            ShowMessage(kBadPhoneme + line);
             entry.milliseconds = kUnknownDuration;
         }
         state.durations.push_back(std::move(entry));
@@ -95,14 +99,14 @@ bool ReadKeys(const Lines& lines, ProsodyState& state) {
     for (const std::string& line : lines) {
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            plat::ShowMessage(kBadKey + line);
+            ShowMessage(kBadKey + line);
             return false;
         }
         TChave entry{AnsiUpperCase(Before(line, equals)),
                      AnsiUpperCase(After(line, equals)).substr(0, kCodeLength)};
         // Token lines hold the code in two fixed places: a shorter one would shift them.
         if (entry.Code.size() != kCodeLength) {
-            plat::ShowMessage(kBadKey + line);
+            ShowMessage(kBadKey + line);
             continue;
         }
         if (state.keys.size() < kKeyCapacity) state.keys.push_back(std::move(entry));
@@ -150,27 +154,27 @@ bool ReadPatterns(const Lines& lines, ProsodyState& state) {
         std::string line = AnsiUpperCase(raw);
         if (line.rfind("HERTZ=", 0) == 0) {
             if (!ParseInteger(Trim(std::string_view(line).substr(6)), state.baseHertz)) {
-                plat::ShowMessage(kBadValue + raw);
+                ShowMessage(kBadValue + raw);
                 return false;
             }
             continue;
         }
         if (line.rfind("TABHERTZ=", 0) == 0) {
             if (!ReadLevels(line.substr(9), state)) {
-                plat::ShowMessage(kBadValue + raw);
+                ShowMessage(kBadValue + raw);
                 return false;
             }
             continue;
         }
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            plat::ShowMessage(kBadKey + raw);
+            ShowMessage(kBadKey + raw);
             return false;
         }
         TProsodia rule = ParsePatternRule(line, equals);
         // Pattern and header lines hold the three pattern characters in fixed places.
         if (rule.Pattern.size() != kPatternLength) {
-            plat::ShowMessage(kBadValue + raw);
+            ShowMessage(kBadValue + raw);
             continue;
         }
         if (state.patterns.size() < kPatternCapacity) state.patterns.push_back(std::move(rule));
@@ -213,25 +217,29 @@ bool LoadProsody(const std::string& path) {
     state.baseHertz = kDefaultBaseHertz;
     Lines file;
     if (!ReadTextLines(path, file)) {
-        plat::ShowMessage(kNotFound);
+        ShowMessage(kNotFound);
         return false;
     }
     Lines section;
     if (!SectionLines(file, kDurationSection, section)) {
-        plat::ShowMessage(kNoDurations);
+        ShowMessage(kNoDurations);
         return false;
     }
     if (!ReadDurations(section, state)) return false;
     if (!SectionLines(file, kKeySection, section)) {
-        plat::ShowMessage(kNoKeys);
+        ShowMessage(kNoKeys);
         return false;
     }
     if (!ReadKeys(section, state)) return false;
     if (!SectionLines(file, kPatternSection, section)) {
-        plat::ShowMessage(kNoPatterns);
+        ShowMessage(kNoPatterns);
         return false;
     }
     return ReadPatterns(section, state);
+}
+
+void ShowProsodyMessages(bool shown) {
+    MutableProsodyModule().showMessages = shown;
 }
 
 void ReleaseDiphoneList() {

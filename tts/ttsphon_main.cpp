@@ -60,8 +60,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The data folder: the option, the configuration, the data built beside the program, and last
-// the engine's customary folder.
+// The base name of the data files: the option, the configuration, "portug".
 std::string BaseName(const Options& options) {
     if (!options.base.empty()) return options.base;
     std::string configured = ReadConfigValue("NOREATTS", "BASE");
@@ -77,13 +76,36 @@ std::string DataFolder(const Options& options) {
     std::string program = plat::ProgramPath();
     std::string built = program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
     if (plat::FileExists(built + "/" + BaseName(options) + ".nrl")) return built;
-    return "\\tarvel\\noreatts\\";
+    return {};
 }
+
+// The engine's customary folder, tried when nothing says where the data is.
+const char* const kCustomaryFolder = "\\tarvel\\noreatts\\";
 
 void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
     if (heading != nullptr) std::cout << "== " << heading << '\n';
     for (const std::string& line : lines)
         std::cout << (utf8 ? plat::Cp1252ToUtf8(line) : line) << '\n';
+}
+
+// Which data failed and, when no folder was given, where the user can say it.
+void ReportLoadFailure(const std::string& error, bool folderGiven) {
+    std::fprintf(stderr, "ttsphon: %s\n", plat::Cp1252ToUtf8(error).c_str());
+    if (!folderGiven)
+        std::fprintf(stderr,
+                     "ttsphon: no data folder was given (--data), configured (KELMAR.INI "
+                     "[NOREATTS] DIR) or built beside this program\n");
+}
+
+// Each stage's list printed as soon as it exists and then let go, so that a long line costs
+// the memory of two lists, not of five.
+void PrintUtterance(const std::string& text, const Options& options) {
+    tts::StageViewer print = [&options](const char* stage, const tts::TextLines& lines) {
+        bool mbrola = std::string_view(stage) == "mbrola";
+        if (options.phoOnly && !mbrola) return;
+        PrintSection(options.phoOnly ? nullptr : stage, lines, options.utf8);
+    };
+    tts::FrontEndLines(text, 1.0, 1.0, print);
 }
 
 }  // namespace
@@ -95,29 +117,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string folder = DataFolder(options);
+    bool folderGiven = !folder.empty();
+    if (!folderGiven) folder = kCustomaryFolder;
     std::string error;
     if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error)) {
-        std::fprintf(stderr, "ttsphon: %s (%s)\n", plat::Cp1252ToUtf8(error).c_str(),
-                     folder.c_str());
+        ReportLoadFailure(error, folderGiven);
         return 1;
     }
     std::string line;
-    while (std::getline(std::cin, line)) {
+    // What could not be written (a full disk) must not pass for a result.
+    while (std::cout && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text = options.utf8 ? plat::Utf8ToCp1252(line) : line;
         if (tts::Trim(text).empty()) continue;  // the engine says nothing for a blank text
-        tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 1.0);
-        if (options.phoOnly) {
-            PrintSection(nullptr, r.lines, options.utf8);
-            continue;
-        }
-        PrintSection("normalised", {r.normalised}, options.utf8);
-        PrintSection("tokens", r.tokens, options.utf8);
-        PrintSection("patterns", r.patterns, options.utf8);
-        PrintSection("phonemes", r.phonemes, options.utf8);
-        PrintSection("mbrola", r.lines, options.utf8);
+        PrintUtterance(text, options);
     }
-    // What could not be written (a full disk) must not pass for a result.
     if (!std::cout.flush()) {
         std::fprintf(stderr, "ttsphon: the output could not be written\n");
         return 1;
