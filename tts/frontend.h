@@ -36,4 +36,11 @@ using StageViewer = std::function<void(const char* stage, const TextLines& lines
 TextLines FrontEndLines(std::string_view text, double pitchFactor, double durationFactor,
                         const StageViewer& view = {});
 
+// The MBROLA lines of FrontEndLines, handed over in batches as they are made: a text of any
+// length holds only its normalised form and one batch, and the first lines come before the
+// last word is read. The same lines, in the same order, as FrontEndLines.
+using LineBatchSink = std::function<void(const TextLines& batch)>;
+void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
+                    const LineBatchSink& sink);
+
 }  // namespace tts

@@ -98,14 +98,17 @@ void ReportLoadFailure(const std::string& error, bool folderGiven) {
 }
 
 // Each stage's list printed as soon as it exists and then let go, so that a long line costs
-// the memory of two lists, not of five.
+// the memory of two lists, not of five; the MBROLA lines alone are printed as they are made.
 void PrintUtterance(const std::string& text, const Options& options) {
-    tts::StageViewer print = [&options](const char* stage, const tts::TextLines& lines) {
-        bool mbrola = std::string_view(stage) == "mbrola";
-        if (options.phoOnly && !mbrola) return;
-        PrintSection(options.phoOnly ? nullptr : stage, lines, options.utf8);
-    };
-    tts::FrontEndLines(text, 1.0, 1.0, print);
+    if (options.phoOnly) {
+        tts::StreamFrontEnd(text, 1.0, 1.0, [&options](const tts::TextLines& batch) {
+            PrintSection(nullptr, batch, options.utf8);
+        });
+        return;
+    }
+    tts::FrontEndLines(text, 1.0, 1.0, [&options](const char* stage, const tts::TextLines& lines) {
+        PrintSection(stage, lines, options.utf8);
+    });
 }
 
 }  // namespace
