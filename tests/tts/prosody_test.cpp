@@ -129,6 +129,12 @@ TEST(LoadProsody, ErrorsAreShownInTheirOwnWords) {
             // One message box, with the text in full.
             EXPECT_EQ(shown, "message: " + S(c.message) + "\n") << what;
         }
+        // With the messages turned off (as the fuzzer does), the same result and nothing shown.
+        tts::ShowProsodyMessages(false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tts::LoadProsody(path), c.loads) << what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
+        tts::ShowProsodyMessages(true);
     }
     // The bad duration still takes its place, with 100 ms.
     ASSERT_TRUE(
