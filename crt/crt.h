@@ -10,6 +10,8 @@ void MoveCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 void SetBackgroundColor(std::uint8_t colour);
+// The attribute that the next written character gets.
+std::uint8_t CurrentAttribute();
 std::uint8_t ScreenCharAt(int column, int row);
 std::uint8_t ScreenAttrAt(int column, int row);
 void WriteToScreen(const std::uint8_t* bytes, std::uint16_t count);

@@ -192,6 +192,10 @@ int CursorRow() {
     return TheConsole().cursorY + 1;
 }
 
+std::uint8_t CurrentAttribute() {
+    return TheConsole().currentAttribute;
+}
+
 void SetBackgroundColor(std::uint8_t colour) {
     OpenConsoleWindow();
     ConsoleWindow& con = TheConsole();

@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/cp1252.h"
 #include "platform/headless.h"
+#include "platform/headless_mirror.h"
 #include "platform/headless_time.h"
 #include "platform/input.h"
 #include "platform/key_script.h"
@@ -52,6 +53,7 @@ struct ScriptPlayer {
     bool gated = false;
     std::uint64_t gate = 0;  // no key before this time (a `wait`)
     int idleLooks = 0;       // looks without a wait since the last step
+    bool given = false;      // a script was given at all (else nobody answers the program)
     bool Exhausted() const { return next >= steps.size(); }
 };
 
@@ -127,6 +129,8 @@ public:
     HeadlessBackend() : startWall_(std::chrono::system_clock::now()) {
         startTicks_ = headless::ClockNow();
         script_.steps = ScriptFromEnvironment();
+        const char* path = std::getenv("KELMAR_KEYS");
+        script_.given = path && *path;
     }
 
     const char* Name() const override { return "headless"; }
@@ -210,7 +214,8 @@ public:
         unsigned quiet = (internal::OtherThreadsPost() || headless::RealTime()) ? kQuietBeforeEnd
                                                                                 : kMessageOnItsWay;
         if (internal::WaitForPostedMessage(quiet)) return;
-        Note("key script exhausted");
+        Note(script_.given ? "key script exhausted"
+                           : "no key script (KELMAR_KEYS) gives the key the program waits for");
         ExitProcess(3);
     }
 
@@ -322,6 +327,7 @@ public:
 
     // ---- the end ----
     void ProcessEnding(const ScreenSnapshot* screen) override {
+        if (!script_.given) headless::MirrorUnseenScreen(screen);
         if (const char* path = std::getenv("KELMAR_SCREEN_DUMP"); path && *path) {
             WriteFile(path, ScreenDumpText(screen));
         }
@@ -342,7 +348,10 @@ public:
     bool CaptureHeld() const { return captureHeld_; }
     Rect StretchSource() const { return stretchSource_; }
     Rect StretchDestination() const { return stretchDestination_; }
-    void ReplaceScript(std::vector<ScriptStep> steps) { script_ = ScriptPlayer{std::move(steps)}; }
+    void ReplaceScript(std::vector<ScriptStep> steps) {
+        script_ = ScriptPlayer{std::move(steps)};
+        script_.given = true;
+    }
     bool ScriptExhausted() const { return script_.Exhausted(); }
 
 private:

@@ -40,7 +40,7 @@ private:
 // A text handed to the engine and the sink that hears its progress.
 struct QueuedText {
     ITTSBufNotifySink* sink = nullptr;
-    bool started = false;
+    bool speaking = false;
 };
 
 class EspeakTtsCentral : public ComObject<ITTSCentralA>, SpeakerListener {
@@ -70,6 +70,9 @@ public:
             notify->QueryInterface(ITTSBufNotifySink::kIid, reinterpret_cast<void**>(&queued.sink));
         {
             std::lock_guard<std::mutex> hold(lock_);
+            // Started as it is taken, before TextData returns: a client that asks right after
+            // handing a text over must find the engine busy, or it would talk over the text.
+            if (queued.sink) queued.sink->TextDataStarted(0);
             texts_.push_back(queued);
         }
         QueueSpeakerText(words);
@@ -80,8 +83,10 @@ public:
     HResult AudioReset() override {
         PurgeSpeaker();
         std::lock_guard<std::mutex> hold(lock_);
-        // The text being spoken still hears its end from the speaker's thread.
-        while (!texts_.empty() && !texts_.back().started) {
+        // The text being spoken still hears its end from the speaker's thread; the others end
+        // here, unspoken.
+        while (!texts_.empty() && !texts_.back().speaking) {
+            if (texts_.back().sink) texts_.back().sink->TextDataDone(0, 0);
             ReleaseAndClear(texts_.back().sink);
             texts_.pop_back();
         }
@@ -107,9 +112,8 @@ private:
     void TextStarted() override {
         std::lock_guard<std::mutex> hold(lock_);
         for (QueuedText& q : texts_) {
-            if (q.started) continue;
-            q.started = true;
-            if (q.sink) q.sink->TextDataStarted(0);
+            if (q.speaking) continue;
+            q.speaking = true;
             return;
         }
     }

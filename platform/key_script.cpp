@@ -60,8 +60,30 @@ bool FunctionKeyByName(std::string_view name, Key& key) {
     return true;
 }
 
+// The text of a script line as it may be shown on a terminal: control characters (ESC would
+// start a terminal command), C1 controls and bytes that are not UTF-8 are shown escaped.
+std::string ShownSafely(std::string_view text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t from = at;
+        char32_t cp = 0;
+        bool valid = NextUtf8CodePoint(text, at, cp);
+        if (valid && cp >= 0x20 && (cp < 0x7F || cp > 0x9F)) {
+            out.append(text.substr(from, at - from));
+            continue;
+        }
+        char escaped[8];
+        for (std::size_t i = from; i < at; ++i) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
 std::string Describe(int line, const std::string& what) {
-    return "key script line " + std::to_string(line) + ": " + what;
+    return "key script line " + std::to_string(line) + ": " + ShownSafely(what);
 }
 
 std::string CodePointName(char32_t cp) {

@@ -6,12 +6,19 @@
 //   - the first of duplicate sections or keys wins;
 //   - a missing file, section or key gives the default;
 //   - a bare file name (no folder separator) means that file in the Windows folder;
-//   - lines of any length are read safely.
+//   - blanks at the end of the default are dropped;
+//   - lines end in CR LF, LF or CR alone, and are read safely whatever their length;
+//   - a file saved as UTF-16 (little or big endian) or UTF-8 with a byte-order mark is read
+//     as Windows-1252 text ("?" for characters the code page lacks).
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace plat {
+
+// The capacity for a value that is a path or a command: paths are never cut, so this only bounds
+// what a damaged file can make the program hold.
+constexpr std::size_t kPathCapacity = 4096;
 
 // Copies at most capacity - 1 characters of the value (or of the default) to out, always
 // terminates it (when capacity > 0), and returns the number of characters copied.

@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +36,26 @@ bool IsProgram(const std::string& path) {
     return got >= 2 && head[0] == '#' && head[1] == '!';
 }
 
+// A started program must not share the console's terminal: one that reads or writes it
+// (a pager, "yes") would fight the console for the keyboard or flood it. It gets /dev/null for its
+// standard streams, a session of its own, and none of the console's other open files.
+void DetachFromConsole() {
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        if (null > 2) ::close(null);
+    }
+    ::setsid();
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
 std::string InFolder(const std::string& path, const std::string& folder) {
     if (path.empty() || path[0] == '/' || folder.empty()) return path;
     return folder.back() == '/' ? folder + path : folder + "/" + path;
 }
 
-// Starts argv in folder as a grandchild, so that nothing is left to reap, and learns through a
+// Starts argv in folder as a grandchild (its parent ends at once and is reaped here, the
+// grandchild is then reaped by the system), and learns through a
 // close-on-exec pipe whether the program could be started.
 bool Spawn(const std::vector<std::string>& args, const std::string& folder) {
     std::vector<char*> argv;
@@ -58,6 +73,7 @@ bool Spawn(const std::vector<std::string>& args, const std::string& folder) {
         ::close(report[0]);
         pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            DetachFromConsole();
             if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
                 // A missing working folder does not stop the start; the program decides.
             }
@@ -87,7 +103,32 @@ bool Spawn(const std::vector<std::string>& args, const std::string& folder) {
     return forked && got == 0;
 }
 
+// A link with a scheme of its own ("mailto:", "ftp://"): the desktop's opener knows what to do.
+// A drive letter ("c:") is a Windows path, not a scheme.
+bool HasUriScheme(const std::string& text) {
+    std::size_t colon = text.find(':');
+    if (colon < 2 || colon == std::string::npos) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        char c = text[i];
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ShellOpenDocument(WindowHandle owner, const std::string& file, const std::string& folder) {
+    if (file.empty()) return false;
+    std::string linuxFolder = folder.empty() ? std::string() : ResolvePath(folder);
+    bool executable = false;
+    if (IsRegularFile(InFolder(ResolvePath(file), linuxFolder), executable)) {
+        return ShellOpen(owner, file, "", folder);
+    }
+    if (HasUriScheme(file)) return Spawn({"xdg-open", file}, linuxFolder);
+    return false;
+}
 
 bool ShellOpen(WindowHandle, const std::string& file, const std::string& parameters,
                const std::string& folder) {

@@ -14,7 +14,14 @@ namespace plat {
 // program is started directly with an argument vector, never through a shell, so no character
 // of the file or the parameters has a meaning of its own. Does not wait for the program.
 // False when it could not be started.
+// The program inherits none of the console's open files: its standard streams are /dev/null and
+// it runs in a session of its own.
 bool ShellOpen(WindowHandle owner, const std::string& file, const std::string& parameters,
                const std::string& folder);
+
+// `file` is a word the user typed, never a program to look up in PATH: a file (in `folder` when
+// relative) is opened as ShellOpen opens it, a link with a scheme ("mailto:x", "ftp://y") goes to
+// xdg-open, anything else is refused (false) without starting anything.
+bool ShellOpenDocument(WindowHandle owner, const std::string& file, const std::string& folder);
 
 }  // namespace plat

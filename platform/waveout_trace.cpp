@@ -1,7 +1,9 @@
 #include "platform/waveout_trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct WaveTraceState {
     std::FILE* capture = nullptr;
     std::string capturePath;
     std::uint32_t captured = 0;  // sample bytes written after the header
+    bool captureFailed = false;  // said once for capturePath
+    std::string logPath;         // the log this process has started afresh
+    bool logFailed = false;      // said once for logPath
     WaveFormat format;           // of the capture's header
     // The voices write from their own threads.
     std::recursive_mutex lock;
@@ -23,6 +28,15 @@ struct WaveTraceState {
 WaveTraceState& Trace() {
     static WaveTraceState state;
     return state;
+}
+
+// A trace that cannot be written (a missing or read-only folder, a full disk) is said once on
+// standard error, so that a test or a user reading it later does not take "nothing" for silence.
+void ReportWriteFailure(bool& reported, const char* what, const std::string& path, int error) {
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "%s %s cannot be written: %s\n", what, path.c_str(),
+                 std::strerror(error ? error : EIO));
 }
 
 void PutLe(std::uint8_t* at, std::uint32_t value, int bytes) {
@@ -53,11 +67,27 @@ void WriteSizeAt(std::FILE* file, long at, std::uint32_t value) {
     std::fwrite(b, 1, 4, file);
 }
 
+void CaptureFailed(WaveTraceState& t) {
+    ReportWriteFailure(t.captureFailed, "KELMAR_AUDIO_CAPTURE", t.capturePath, errno);
+}
+
 void CloseCapture(WaveTraceState& t) {
-    if (t.capture) std::fclose(t.capture);
+    if (t.capture && std::fclose(t.capture) != 0) CaptureFailed(t);
     t.capture = nullptr;
-    t.capturePath.clear();
     t.captured = 0;
+}
+
+// Writes one line; false with errno set when it did not reach the file.
+bool AppendLine(const std::string& path, const std::string& line, bool afresh) {
+    errno = 0;
+    std::FILE* log = std::fopen(path.c_str(), afresh ? "w" : "a");
+    if (!log) return false;
+    bool written = std::fprintf(log, "%s\n", line.c_str()) >= 0;
+    int error = errno;
+    bool closed = std::fclose(log) == 0;
+    if (written && !closed) return false;
+    errno = error;
+    return written;
 }
 
 }  // namespace
@@ -66,11 +96,17 @@ void TraceWaveLine(const std::string& line) {
     std::lock_guard<std::recursive_mutex> hold(Trace().lock);
     const char* path = std::getenv("KELMAR_AUDIO_LOG");
     if (!path || !*path) return;
-    // Opened per line so that the log stays complete whichever way the process ends.
-    std::FILE* log = std::fopen(path, "a");
-    if (!log) return;
-    std::fprintf(log, "%s\n", line.c_str());
-    std::fclose(log);
+    WaveTraceState& t = Trace();
+    // The log tells about this run only: a log left by an earlier run is started afresh by the
+    // first line. Opened per line so that the log stays complete whichever way the process ends.
+    bool afresh = t.logPath != path;
+    if (afresh) {
+        t.logPath = path;
+        t.logFailed = false;
+    }
+    if (!AppendLine(t.logPath, line, afresh)) {
+        ReportWriteFailure(t.logFailed, "KELMAR_AUDIO_LOG", t.logPath, errno);
+    }
 }
 
 void CaptureWaveOpen(const WaveFormat& format) {
@@ -83,12 +119,16 @@ void CaptureWaveOpen(const WaveFormat& format) {
     }
     if (t.capture && t.capturePath == path) return;  // the header keeps the first format
     CloseCapture(t);
-    t.capture = std::fopen(path, "w+b");
-    if (!t.capture) return;
+    if (t.capturePath != path) t.captureFailed = false;
     t.capturePath = path;
+    t.capture = std::fopen(path, "w+b");
+    if (!t.capture) {
+        CaptureFailed(t);
+        return;
+    }
     t.format = format;
     WriteCaptureHeader(t.capture, format);
-    std::fflush(t.capture);
+    if (std::fflush(t.capture) != 0 || std::ferror(t.capture)) CaptureFailed(t);
 }
 
 void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count) {
@@ -102,7 +142,7 @@ void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count) {
     t.captured += static_cast<std::uint32_t>(count);
     WriteSizeAt(t.capture, kRiffSizeAt, t.captured + 36);
     WriteSizeAt(t.capture, kDataSizeAt, t.captured);
-    std::fflush(t.capture);
+    if (std::fflush(t.capture) != 0 || std::ferror(t.capture)) CaptureFailed(t);
 }
 
 namespace {

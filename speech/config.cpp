@@ -12,7 +12,8 @@
 namespace {
 
 constexpr char kIniName[] = "KELMAR.INI";
-constexpr std::size_t kValueCapacity = 255;
+// Values are folders, files and programs: they are never cut.
+constexpr std::size_t kValueCapacity = plat::kPathCapacity;
 constexpr long kLargestNumber = 2147483647L;
 
 struct ConfigState {

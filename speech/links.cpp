@@ -62,6 +62,7 @@ LinkRequest DecideLink(const std::string& word, const std::string& currentFolder
     request.program = ReadConfigValue("KELMAR", "PROG." + extension);
     if (request.program.empty()) {
         request.program = text;  // the desktop opens the document by its own association
+        request.document = true;
     } else {
         request.parameters = text;
     }
@@ -71,7 +72,12 @@ LinkRequest DecideLink(const std::string& word, const std::string& currentFolder
 void OpenLink(const std::string& text) {
     LinkRequest request = DecideLink(text, plat::CurrentFolder());
     WaitWhileBusy();
-    // A failed start is not reported: the user hears that nothing opened.
-    plat::ShellOpen(ConsoleWindowHandle(), request.program, request.parameters, request.folder);
+    plat::WindowHandle owner = ConsoleWindowHandle();
+    bool started =
+        request.document
+            ? plat::ShellOpenDocument(owner, request.program, request.folder)
+            : plat::ShellOpen(owner, request.program, request.parameters, request.folder);
+    // Nothing else would tell a user who cannot see the screen that nothing opened.
+    if (!started) PlayBeep();
     WaitWhileBusy();
 }

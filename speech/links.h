@@ -9,7 +9,10 @@ struct LinkRequest {
     std::string program;     // empty: nothing can be opened
     std::string parameters;  // the word itself, or empty
     std::string folder;      // working folder
+    bool document = false;   // program is the typed word itself, opened by the desktop
 };
 LinkRequest DecideLink(const std::string& text, const std::string& currentFolder);
 
+// A word that names no file, link or configured program starts nothing: it beeps, as does a
+// start that fails.
 void OpenLink(const std::string& text);

@@ -2,7 +2,8 @@
 // a window.
 //   speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] [--dtmf DIGITS]
 // The actions run in the order given. Texts on the command line are UTF-8; characters that
-// Windows-1252 lacks are left out.
+// Windows-1252 lacks are left out. A file that cannot be played is said on standard error, the
+// other actions still run, and the program ends with status 1.
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "crt/crt.h"
 #include "mutagraf/units.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "speech/speech.h"
@@ -32,9 +34,26 @@ struct SpeakOptions {
     std::vector<Action> actions;
 };
 
-void Usage() {
-    std::cerr << "usage: speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] "
-                 "[--dtmf DIGITS]\n";
+constexpr int kActionFailedStatus = 1;
+
+void Usage(std::ostream& out) {
+    out << "usage: speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] "
+           "[--dtmf DIGITS]\n"
+           "  --level N     speed level 1 (slowest) to 5; default: [TRADUTOR] VELOCIDADE\n"
+           "  --file F.wav  play a wave file\n"
+           "  --text TEXT   say a text (UTF-8)\n"
+           "  --spell TEXT  spell a text, character by character\n"
+           "  --dtmf DIGITS dial the telephone tones of the digits\n"
+           "The configuration is KELMAR.INI in $KELMAR_WINDIR, else /etc/kelmar, else the\n"
+           "program's ../share/kelmar.\n";
+}
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 bool ParseLevel(const char* text, int& level) {
@@ -74,11 +93,26 @@ bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
     return true;
 }
 
-void Perform(const Action& action) {
+// Inside the system a missing sound is silent; asked for by name on the command line, it is an
+// error the caller must hear of.
+bool PlayFileSaid(const std::string& path) {
+    int result = PlayWaveFile(path);
+    if (result == 0) return true;
+    std::cerr << "speak: " << path << ": ";
+    if (!plat::FileExists(path)) {
+        std::cerr << "no such file\n";
+    } else if (result == -1) {
+        std::cerr << "not a playable wave file\n";
+    } else {
+        std::cerr << "the sound device refused it (error " << result << ")\n";
+    }
+    return false;
+}
+
+bool Perform(const Action& action) {
     switch (action.kind) {
         case ActionKind::File:
-            PlayWaveFile(action.argument);
-            break;
+            return PlayFileSaid(action.argument);
         case ActionKind::Text:
             SpeakText(action.argument);
             break;
@@ -89,22 +123,29 @@ void Perform(const Action& action) {
             DialDtmf(action.argument);
             break;
     }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (WantsHelp(argc, argv)) {
+        Usage(std::cout);
+        return 0;
+    }
     SpeakOptions options;
     if (!ParseArguments(argc, argv, options)) {
-        Usage();
+        Usage(std::cerr);
         return 2;
     }
     // No window, but the sound card, unless a backend is chosen explicitly.
     plat::RunWithoutWindow();
     StartUnits();
     StartSpeech(options.level, "");
-    for (const Action& action : options.actions) Perform(action);
+    bool allDone = true;
+    for (const Action& action : options.actions) allDone = Perform(action) && allDone;
     while (SpeechBusy()) plat::WaitMessage();
     FinishSpeech();
+    if (!allDone) plat::ExitProcess(kActionFailedStatus);
     CloseConsole();
 }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::size_t kLongestNumber = 6;  // longer digit runs are spelled
-constexpr std::size_t kLongestRun = 999;   // what the letter-to-sound rules take at once
+constexpr std::size_t kLongestRun = 999;   // the most the letter-to-sound rules take at once
 constexpr int kRepeatsSpoken = 3;          // a symbol is spoken four times, then clicks
 
 bool IsDigit(std::uint8_t c) {
@@ -46,9 +46,20 @@ void TakeNumber(TextSplitter& split, SpeechPiece& piece) {
     piece.kind = spelled ? SpeechPieceKind::Spell : SpeechPieceKind::Number;
 }
 
+// The end of a run of words that starts at `from`: a run longer than the rules take at once is
+// sliced after its last blank that fits (inside a word only when one word alone is too long),
+// and the next piece goes on from there, so that all of it is spoken.
+std::size_t EndOfWords(const TextSplitter& split, std::size_t from) {
+    std::size_t end = from;
+    while (end < split.text.size() && IsWordCharacter(At(split, end))) ++end;
+    if (end - from <= kLongestRun) return end;
+    std::size_t blank = split.text.rfind(' ', from + kLongestRun - 1);
+    return blank != std::string::npos && blank > from ? blank + 1 : from + kLongestRun;
+}
+
 void TakeWords(TextSplitter& split, SpeechPiece& piece) {
     std::size_t from = split.at;
-    while (split.at < split.text.size() && IsWordCharacter(At(split, split.at))) ++split.at;
+    split.at = EndOfWords(split, from);
     piece.text = split.text.substr(from, split.at - from);
     piece.kind =
         UpperCaseLatin1(piece.text) == "WWW" ? SpeechPieceKind::Spell : SpeechPieceKind::Words;
@@ -119,7 +130,7 @@ void SpeakPiece(const SpeechPiece& piece) {
             SpeakNumberWords(NumberToWords(std::stoll(piece.text)), false);
             break;
         case SpeechPieceKind::Words:
-            SpeakPhonemes(TextToPhonemes(piece.text.substr(0, kLongestRun)), 0);
+            SpeakPhonemes(TextToPhonemes(piece.text), 0);
             break;
         case SpeechPieceKind::Punctuation:
             SpeakPunctuation(piece.text);

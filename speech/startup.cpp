@@ -4,11 +4,14 @@
 #include "speech/startup.h"
 
 #include <climits>
+#include <iostream>
 #include <istream>
 #include <ostream>
 
 #include "crt/crt.h"
+#include "platform/cp1252.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "speech/config.h"
 #include "speech/speech.h"
@@ -19,8 +22,9 @@
 namespace {
 
 constexpr int kDefaultLevel = 3;
+constexpr int kStartFailedStatus = 1;
 constexpr std::size_t kDatabaseNameLength = 8;
-constexpr std::size_t kLetterFolderCapacity = 255;
+constexpr std::size_t kLetterFolderCapacity = plat::kPathCapacity;
 constexpr const char* kLetterFolderDefault = "c:\\tarvel\\som\\letras\\";
 constexpr int kEngineKindSapi4 = 4;
 constexpr int kHighestEngineSpeed = 10;  // above it, only the SAPI 4 voice gets the speed
@@ -45,18 +49,39 @@ int IntegerOr(const std::string& section, const std::string& key, int fallback) 
     return n.valid ? ToInt(n.value) : fallback;
 }
 
+const SpeechSettingRange* RangeOf(const std::string& key) {
+    for (const SpeechSettingRange& r : kSpeechSettingRanges)
+        if (key == r.key) return &r;
+    return nullptr;
+}
+
+// The timing keys of the level, read as the settings say and held to their documented range.
+int Timing(const std::string& key, int level, int fallback) {
+    const std::string name = key + std::to_string(level);
+    int value = fallback < 0 ? IntegerAsItComes("SINTETIZADOR", name)
+                             : IntegerOr("SINTETIZADOR", name, fallback);
+    return WithinSpeechSettingRange(key, level, value);
+}
+
 void EndWithBackslash(std::string& folder) {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
 }
 
+// The two lines every program of the family shows, then what is wrong with which file, also on
+// standard error: a console nobody sees (a program started from a shell) must not fail
+// silently. The program then ends with a failure status, never as if it had done its work.
 [[noreturn]] void ReportStartFailure(int code) {
+    const std::string problem = DiphoneStartProblem();
     ConsoleOutput() << "Erro de inicializa\xE7\xE3o: " << code << "\n";
     ConsoleOutput() << "Banco de dados de voz: " << DiphoneDatabaseName() << "\n";
+    if (!problem.empty()) ConsoleOutput() << problem << "\n";
     ConsoleOutput().flush();
+    std::cerr << "the voice could not start (" << code << "): " << plat::Cp1252ToUtf8(problem)
+              << "\n";
     CloseDiphoneSynth();
     std::string line;
     std::getline(ConsoleInput(), line);
-    CloseConsole();
+    plat::ExitProcess(kStartFailedStatus);
 }
 
 void StartExternalVoice(SpeechState& s) {
@@ -79,18 +104,29 @@ void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlaybac
     sw.RapidPlayback = rapidPlayback;
 }
 
+int WithinSpeechSettingRange(const std::string& key, int level, int value) {
+    const SpeechSettingRange* range = RangeOf(key);
+    if (!range || (value >= range->least && value <= range->most)) return value;
+    int used = value < range->least ? range->least : range->most;
+    std::cerr << "KELMAR.INI: [SINTETIZADOR] " << key << level << "=" << value
+              << " is outside its range " << range->least << " to " << range->most << " "
+              << range->unit << "; " << used << " is used\n";
+    return used;
+}
+
 void ApplySpeechSettings(int level) {
     const std::string d = std::to_string(level);
     const char* synth = "SINTETIZADOR";
     DiphoneDatabaseName() = Setting(synth, "DIFONES" + d).substr(0, kDatabaseNameLength);
-    SetSynthesisParameters(IntegerAsItComes(synth, "CORTEFON" + d),
-                           IntegerOr(synth, "SOBRAFON" + d, 0), IntegerOr(synth, "INTERPAL" + d, 0),
+    constexpr int kAsItComes = -1;
+    SetSynthesisParameters(Timing("CORTEFON", level, kAsItComes), Timing("SOBRAFON", level, 0),
+                           Timing("INTERPAL", level, 0),
                            ConfigSwitch(Setting(synth, "CORTAFALA" + d)),
                            ConfigSwitch(Setting(synth, "RAPIDINHO" + d)));
     SpeechState& s = SpeechSettings();
-    s.PeriodPause = IntegerOr(synth, "PAUSAPONTO" + d, 250);
-    s.CommaPause = IntegerOr(synth, "PAUSAVIRG" + d, 150);
-    s.ColonPause = IntegerOr(synth, "PAUSADOISPONTOS" + d, 200);
+    s.PeriodPause = Timing("PAUSAPONTO", level, 250);
+    s.CommaPause = Timing("PAUSAVIRG", level, 150);
+    s.ColonPause = Timing("PAUSADOISPONTOS", level, 200);
 }
 
 void StartSpeech(int level, const std::string& promptFolder) {

@@ -19,9 +19,30 @@ struct SpeechState {
 SpeechState& SpeechSettings();
 
 // Level 0 or less: take it from the configuration. Does not return when the diphone
-// synthesizer cannot start: the user is told why, and the program ends.
+// synthesizer cannot start: the user is told why (on the console and on standard error), and
+// after Enter the program ends with status 1.
 void StartSpeech(int level, const std::string& promptFolder);
 void FinishSpeech();
 void ApplySpeechSettings(int level);
+
+// The range every timing value of [SINTETIZADOR] is held to: from 0 to a few times the values
+// the shipped voices use, so that a typo cannot make a pause of hours. A value outside its range
+// is said on standard error and the nearest end of the range is used.
+struct SpeechSettingRange {
+    const char* key;  // without the level digit
+    int least;
+    int most;
+    const char* unit;
+};
+inline constexpr SpeechSettingRange kSpeechSettingRanges[] = {
+    {"CORTEFON", 0, 4000, "samples"},    // diphone cut
+    {"SOBRAFON", 0, 4000, "samples"},    // least length a cut unit keeps
+    {"INTERPAL", 0, 11025, "samples"},   // gap between words, up to one second
+    {"PAUSAPONTO", 0, 3000, "ms"},       // pause after a full stop
+    {"PAUSAVIRG", 0, 3000, "ms"},        // pause after a comma
+    {"PAUSADOISPONTOS", 0, 3000, "ms"},  // pause after a colon
+};
+// The value held to the key's range (keys without a range pass unchanged).
+int WithinSpeechSettingRange(const std::string& key, int level, int value);
 void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlayback,
                             bool rapidPlayback);

@@ -52,10 +52,8 @@ void SpeakDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
     SpeakPrompt("_de");
     if (validMonth) SpeakPrompt(kMonthPrompts[month - 1]);
     SpeakPrompt("_de");
-    // Only the years of this century are said whole; others lose their century.
-    if (year >= 2000) SpeakNumber(2000, false);
-    if (year > 2000) SpeakPrompt("_e");
-    if (year % 100 != 0) SpeakNumber(year % 100, false);
+    // The whole year, in every century: a birth date in 1999 is not "noventa e nove".
+    SpeakNumber(year, false);
 }
 
 void SpeakCurrentTime() {

@@ -16,6 +16,7 @@
 #include "speech/wave.h"
 #include "tradutor/diphone_state.h"
 #include "tradutor/rules.h"
+#include "tradutor/rules_tables.h"
 
 // Never destroyed: the end-of-program hook closes the synthesizer after main has returned, when
 // static objects may already be gone.
@@ -26,7 +27,6 @@ DiphoneSynth& Synth() {
 
 namespace {
 
-constexpr std::size_t kFolderValueWidth = 80;
 constexpr std::size_t kDatabaseNameWidth = 8;
 constexpr int kSampleRate = 11025;
 // Punctuation pauses in samples; the speed settings do not reach them.
@@ -46,7 +46,8 @@ std::string WithBackslash(std::string folder) {
 }
 
 std::string ReadFolderSetting(const char* key, const char* fallback) {
-    return plat::GetProfileString("TRADUTOR", key, fallback, kFolderValueWidth + 1, "KELMAR.INI");
+    // A folder is never cut: an installation under a deep folder must still be found.
+    return plat::GetProfileString("TRADUTOR", key, fallback, plat::kPathCapacity, "KELMAR.INI");
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -61,21 +62,66 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// Notes what is wrong with which file or folder, for the user; false.
+bool Refuse(const char* what, const std::string& path) {
+    Synth().startProblem = std::string(what) + ": " + plat::ResolvePath(path);
+    return false;
+}
+
+// Every unit of the index lies inside the samples file, and the names are in the
+// order the lookup's binary search needs. A damaged or foreign index fails here instead of
+// speaking noise read from arbitrary places of the samples file.
+bool DiphoneIndexFits(const std::vector<DiphoneIndexEntry>& index, long long dataSize) {
+    if (index.empty()) return false;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const DiphoneIndexEntry& e = index[i];
+        if (e.dataOffset < 0) return false;
+        if (static_cast<long long>(e.dataOffset) + e.sampleCount > dataSize) return false;
+        if (i > 0 && e.name() < index[i - 1].name()) return false;
+    }
+    return true;
+}
+
 bool OpenDiphoneDatabase() {
     DiphoneSynth& s = Synth();
     s.lettersFolder = ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras");
-    if (!IsFolder(s.lettersFolder)) return false;
+    if (!IsFolder(s.lettersFolder)) return Refuse("Pasta n\xE3o encontrada", s.lettersFolder);
     s.lettersFolder = WithBackslash(s.lettersFolder);
     s.diphoneFolder = ReadFolderSetting("DIRDIFONES", "c:\\tarvel\\som\\difones");
-    if (!IsFolder(s.diphoneFolder)) return false;
+    if (!IsFolder(s.diphoneFolder)) return Refuse("Pasta n\xE3o encontrada", s.diphoneFolder);
     s.diphoneFolder = WithBackslash(s.diphoneFolder);
 
     const std::string base = s.diphoneFolder + s.databaseName.substr(0, kDatabaseNameWidth);
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(base + ".IND", bytes)) return false;
+    if (!ReadWholeFile(base + ".IND", bytes)) {
+        return Refuse("Arquivo n\xE3o encontrado", base + ".IND");
+    }
+    const long long dataSize = plat::FileSize(base + ".DIF");
+    if (dataSize < 0) return Refuse("Arquivo n\xE3o encontrado", base + ".DIF");
+    if (dataSize == 0) return Refuse("Arquivo vazio", base + ".DIF");
     s.index = ParseDiphoneIndex(bytes.data(), bytes.size());
+    if (s.index.empty()) return Refuse("Arquivo vazio", base + ".IND");
+    if (!DiphoneIndexFits(s.index, dataSize)) return Refuse("Arquivo danificado", base + ".IND");
     s.data = plat::OpenFile(base + ".DIF", "rb");
-    return s.data != nullptr;
+    return s.data != nullptr || Refuse("Arquivo ileg\xEDvel", base + ".DIF");
+}
+
+bool AnySoundRule() {
+    for (const auto& list : RuleTables().lists)
+        if (!list.empty()) return true;
+    return false;
+}
+
+// The rules and exceptions; a rule file without a single rule would leave every word silent.
+bool LoadDiphoneRules(const std::string& folder) {
+    if (!LoadSoundRules(folder + "regras.rgr")) {
+        return Refuse("Arquivo n\xE3o encontrado", folder + "regras.rgr");
+    }
+    if (!AnySoundRule()) return Refuse("Nenhuma regra no arquivo", folder + "regras.rgr");
+    if (!LoadWordExceptions(folder + "portug.exc")) {
+        return Refuse("Arquivo n\xE3o encontrado", folder + "portug.exc");
+    }
+    return true;
 }
 
 bool KeyStoppedSpeech() {
@@ -132,13 +178,15 @@ void SetDiphoneTiming(int cut, int leastKept, int wordGap) {
     s.wordGap = wordGap;
 }
 
+const std::string& DiphoneStartProblem() {
+    return Synth().startProblem;
+}
+
 int StartDiphoneSynth() {
     CloseDiphoneSynth();
+    Synth().startProblem.clear();
     if (!OpenDiphoneDatabase()) return 1;
-    const std::string& folder = Synth().diphoneFolder;
-    if (!LoadSoundRules(folder + "regras.rgr") || !LoadWordExceptions(folder + "portug.exc")) {
-        return 2;
-    }
+    if (!LoadDiphoneRules(Synth().diphoneFolder)) return 2;
     DiphoneSynth& s = Synth();
     s.buffer = std::make_unique<std::uint8_t[]>(kSpeechBufferSize);
     s.fill = kWaveHeaderSize;

@@ -5,6 +5,9 @@
 
 // 0 ready; 1 folders or database not found; 2 rule or exception file not loaded.
 int StartDiphoneSynth();
+// Why the last StartDiphoneSynth failed, for the user: what is wrong and the file or folder at
+// fault ("Arquivo não encontrado: /voz/NIVEL3.IND"). Empty after a start that succeeded.
+const std::string& DiphoneStartProblem();
 void SpeakPhonemes(const std::string& phonemes, int mode);
 void CloseDiphoneSynth();
 void SetDiphoneTiming(int cut, int leastKept, int wordGap);

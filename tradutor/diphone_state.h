@@ -13,6 +13,7 @@ struct DiphoneSynth {
     std::string lettersFolder;
     std::string diphoneFolder;
     std::string databaseName = "DIFONES2";
+    std::string startProblem;  // why the last start failed
     std::vector<DiphoneIndexEntry> index;
     std::FILE* data = nullptr;
     // Timing, in samples.

@@ -88,12 +88,16 @@ TEST_F(ConfigTest, ChangesOnDiskAreSeenByTheNextRead) {
     EXPECT_EQ(ReadConfigValue("MUTAGRAF", "DIRMUTAGRAF"), "b");
 }
 
-TEST_F(ConfigTest, LongValuesAreCutTo254CharactersBeforeExpansion) {
+// Values are paths and programs: a deep installation folder must come back whole.
+TEST_F(ConfigTest, LongValuesAreNeverCut) {
     const std::string plain(300, 'v');
     const std::string marked = "@\\" + std::string(298, 'w');
-    WriteWindowsIni("[KELMAR]\nPGMKELMAR=d:\\k\n[X]\nPLAIN=" + plain + "\nMARKED=" + marked + "\n");
-    EXPECT_EQ(ReadConfigValue("X", "PLAIN"), plain.substr(0, 254));
-    EXPECT_EQ(ReadConfigValue("X", "MARKED"), "d:\\k\\" + std::string(252, 'w'));
+    const std::string deep = "c:\\" + std::string(2000, 'p');
+    WriteWindowsIni("[KELMAR]\nPGMKELMAR=d:\\k\n[X]\nPLAIN=" + plain + "\nMARKED=" + marked +
+                    "\nDEEP=" + deep + "\n");
+    EXPECT_EQ(ReadConfigValue("X", "PLAIN"), plain);
+    EXPECT_EQ(ReadConfigValue("X", "MARKED"), "d:\\k\\" + std::string(298, 'w'));
+    EXPECT_EQ(ReadConfigValue("X", "DEEP"), deep);
 }
 
 struct ExpansionCase {

@@ -199,8 +199,15 @@ TEST_F(SpokenNumbers, Dates) {
         {31,
          12,
          1999,
-         {"_Sexta", "_trinta", "_e", "_um", "_de", "_Dezembr", "_de", "_noventa", "_e", "_nove"}},
-        {15, 6, 2100, {"_Terca", "_quinze", "_de", "_Junho", "_de", "_dois", "_mil", "_e"}},
+         {"_Sexta", "_trinta", "_e", "_um", "_de", "_Dezembr", "_de", "_mil", "_e", "_novecen",
+          "_e", "_noventa", "_e", "_nove"}},
+        {15, 6, 2100, {"_Terca", "_quinze", "_de", "_Junho", "_de", "_dois", "_mil", "_e", "_cem"}},
+        {7,
+         9,
+         1822,
+         {"_Sabado", "_sete", "_de", "_Setembr", "_de", "_mil", "_e", "_oitocen", "_e", "_vinte",
+          "_e", "_dois"}},
+        {1, 1, 3000, {"_Quarta", "_primeir", "_de", "_Janeiro", "_de", "_tres", "_mil"}},
         {5, 13, 2024, {"_cinco", "_de", "_de", "_dois", "_mil", "_e", "_vinte", "_e", "_quatro"}},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "temp_folder.h"
@@ -100,7 +101,12 @@ TEST(FoldersTest, WindowsFolderFromTheEnvironmentOrDefault) {
     ::setenv("KELMAR_WINDIR", "/some/where//", 1);
     EXPECT_EQ(plat::WindowsFolder(), "/some/where");
     ::unsetenv("KELMAR_WINDIR");
-    EXPECT_EQ(plat::WindowsFolder(), "/etc/kelmar");
+    // Without it: the system's installation, else the data the build put beside the programs
+    // (this test runs from build/tests, beside build/share/kelmar).
+    const char* share = std::getenv("KELMAR_SHARE_DIR");
+    ASSERT_NE(share, nullptr);
+    const bool installed = std::filesystem::is_directory("/etc/kelmar");
+    EXPECT_EQ(plat::WindowsFolder(), installed ? std::string("/etc/kelmar") : std::string(share));
 }
 
 TEST(FoldersTest, CurrentFolderAndProgramPath) {

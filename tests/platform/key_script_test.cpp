@@ -113,6 +113,31 @@ TEST_P(BadLineTest, ReportedWithItsLineAndLeftOut) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadLineTest, ::testing::ValuesIn(kBadLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A bad line is echoed on the terminal: its control characters must not reach it raw (ESC
+// starts a terminal command, and so does the C1 control CSI).
+TEST(KeyScriptErrors, BadLinesAreShownWithTheirControlCharactersEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"key \x1B[2J\x1B]0;title\x07", "\"\\x1B[2J\\x1B]0;title\\x07\""},
+        {"jump\x7F", "\"jump\\x7F\""},
+        {"key \xC2\x9B"
+         "31m",
+         "\"\\xC2\\x9B"
+         "31m\""},
+        {"key a\xFF"
+         "b",
+         "\"a\\xFF"
+         "b\""},
+        {"key p\xC3\xA3o", "\"p\xC3\xA3o\""},  // text that is only UTF-8 stays as it is
+    };
+    for (const auto& [line, shown] : cases) {
+        std::vector<std::string> errors;
+        plat::ParseKeyScript(line + "\n", errors);
+        ASSERT_EQ(errors.size(), 1u) << shown;
+        EXPECT_NE(errors[0].find(shown), std::string::npos) << errors[0];
+        for (unsigned char c : errors[0]) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << errors[0];
+    }
+}
+
 using KeyScriptTest = WindowFixture;
 
 // A key is pressed when the program waits for one, not while it merely looks.

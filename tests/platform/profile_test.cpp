@@ -120,6 +120,110 @@ TEST(ProfileTest, BareNameMeansTheWindowsFolder) {
     EXPECT_STREQ(out, "other");
 }
 
+// The same lookups on one file written with each kind of line end: what the platform's reader
+// answers for a file saved by a Windows editor (CR LF), a Unix one (LF) or an old Mac one (CR).
+struct Lookup {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    std::size_t capacity;
+    std::string expected;
+};
+
+const char kLineEndFile[] =
+    "; comentario\n"
+    "[section1]\n"
+    "name1=val1\n"
+    "name2=\"val2\"\n"
+    "  name3  =  val3  \n"
+    "name4=\n"
+    ";name5=escondido\n"
+    "[section2]\n"
+    "name1=outro\n"
+    "[Section3]\n"
+    "NAME1='aspas simples'\n";
+
+const Lookup kLineEndLookups[] = {
+    {"section1", "name1", "def", 80, "val1"},
+    {"SECTION1", "NAME1", "def", 80, "val1"},
+    {"section1", "name2", "def", 80, "val2"},
+    {"section1", "name3", "def", 80, "val3"},
+    {"section1", "name4", "def", 80, ""},
+    {"section1", "name5", "def", 80, "def"},
+    {"section1", "name9", "def", 80, "def"},
+    {"section1", "name9", "def   ", 80, "def"},
+    {"section1", "name9", "d e f \t ", 80, "d e f"},
+    {"section1", "name9", "   ", 80, ""},
+    {"section1", "name9", "", 80, ""},
+    {"section1", "name9", nullptr, 80, ""},
+    {"section1", "", "def", 80, "def"},
+    {"", "name1", "def", 80, "def"},
+    {"section2", "name1", "def", 80, "outro"},
+    {"section3", "name1", "def", 80, "aspas simples"},
+    {"section9", "name1", "def", 80, "def"},
+    {"section1", "name1", "def", 4, "val"},
+    {"section1", "name1", "def", 5, "val1"},
+    {"section1", "name2", "def", 3, "va"},
+    {"section1", "name9", "default", 4, "def"},
+};
+
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? end : std::string(1, c);
+    return out;
+}
+
+TEST(ProfileTest, EveryKindOfLineEndReadsAlike) {
+    TempFolder folder;
+    ::setenv("KELMAR_WINDIR", folder.path().c_str(), 1);
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        folder.Write("ENDS.INI", WithLineEnds(kLineEndFile, end));
+        for (const Lookup& l : kLineEndLookups) {
+            char out[96];
+            std::memset(out, '#', sizeof out);
+            std::size_t n = plat::GetProfileString(l.section, l.key, l.defaultValue, out,
+                                                   l.capacity, "ENDS.INI");
+            std::string where = std::string(end == std::string("\r") ? "CR" : "LF/CRLF") + " [" +
+                                l.section + "] " + l.key;
+            EXPECT_EQ(std::string(out, n), l.expected) << where;
+            EXPECT_EQ(out[n], '\0') << where;
+        }
+    }
+}
+
+// UTF-16 in either byte order, and UTF-8, each with its byte-order mark, as Notepad saves them:
+// accented names and values come out as Windows-1252 bytes.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+TEST(ProfileTest, UnicodeFilesWithAByteOrderMarkAreRead) {
+    const std::u16string text =
+        u"[Se\u00E7\u00E3o]\r\nDIRDIFONES=C:\\voz\\cora\u00E7\u00E3o\r\n"
+        u"EURO=\u20AC \u4E2D\r\n";
+    const std::string utf8 =
+        "\xEF\xBB\xBF[Se\xC3\xA7\xC3\xA3o]\nDIRDIFONES=C:\\voz\\cora\xC3\xA7"
+        "\xC3\xA3o\nEURO=\xE2\x82\xAC \xE4\xB8\xAD\n";
+    TempFolder folder;
+    ::setenv("KELMAR_WINDIR", folder.path().c_str(), 1);
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"UTF-16 LE", Utf16(text, false)}, {"UTF-16 BE", Utf16(text, true)}, {"UTF-8", utf8}};
+    for (const auto& [name, content] : files) {
+        folder.Write("UNI.INI", content);
+        EXPECT_EQ(plat::GetProfileString("se\xE7\xE3o", "dirdifones", "", 80, "UNI.INI"),
+                  "C:\\voz\\cora\xE7\xE3o")
+            << name;
+        // The euro sign has a Windows-1252 byte; the CJK character has none.
+        std::string euro = plat::GetProfileString("SE\xC7\xC3O", "EURO", "", 80, "UNI.INI");
+        EXPECT_EQ(euro, "\x80 ?") << name;
+    }
+}
+
 TEST(ProfileTest, NullNamesGiveTheDefault) {
     char out[8];
     EXPECT_EQ(plat::GetProfileString(nullptr, "K", "d", out, sizeof out, "X.INI"), 1u);

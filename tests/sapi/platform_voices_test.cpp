@@ -12,6 +12,7 @@
 #include "platform/sapi4.h"
 #include "platform/sapi5.h"
 #include "tests/speech/speech_fixture.h"
+#include "tradutor/voice_engine.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ TEST_F(PlatformVoices, TheSapi4EngineTellsItsSinksWhatItDoes) {
     ASSERT_EQ(engine->TextData(plat::kCharsetText, 0, {text, sizeof text}, progress,
                                plat::ITTSBufNotifySink::kIid),
               plat::kOk);
+    EXPECT_EQ(progress->started.load(), 1);  // as soon as the engine has the text
     for (int i = 0; i < 500 && progress->done == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(progress->started.load(), 1);
@@ -141,6 +143,23 @@ TEST_F(PlatformVoices, TheSapi4EngineTellsItsSinksWhatItDoes) {
     modes->Release();
     progress->Release();
     EXPECT_EQ(LinesStarting(Log(), {"voice"}), std::vector<std::string>{"voice sete"});
+}
+
+// Rows read one after another must each be heard: right after a text is handed over, the voice
+// is busy, so a caller that waits for it does not talk over the text before it starts.
+TEST_F(PlatformVoices, TheSapi4VoiceIsBusyFromTheMomentItTakesAText) {
+    ::setenv("KELMAR_REALTIME", "1", 1);  // each row takes as long as it is heard
+    ASSERT_TRUE(StartVoiceEngine(1, 0, 0, 4));
+    for (const char* row : {"primeira linha", "segunda linha", "terceira linha"}) {
+        SpeakWithVoiceEngine(row);
+        EXPECT_TRUE(VoiceEngineBusy(true)) << row;
+        while (VoiceEngineBusy(false)) DelayMs(5);
+    }
+    CloseVoiceEngine();
+    ::unsetenv("KELMAR_REALTIME");
+    EXPECT_EQ(LinesStarting(Log(), {"voice"}),
+              (std::vector<std::string>{"voice primeira linha", "voice segunda linha",
+                                        "voice terceira linha"}));
 }
 
 TEST_F(PlatformVoices, TheSecondLibraryIsAbsentWithoutASpeechServer) {

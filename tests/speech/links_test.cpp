@@ -17,15 +17,19 @@ struct Started {
     std::string program;  // argv[0]
     std::string folder;
     std::vector<std::string> args;
+    std::vector<std::string> streams;  // where stdin, stdout, stderr lead
+    bool leader = false;
 };
 
 std::vector<Started> ReadRuns(const fs::path& log) {
     std::vector<Started> runs;
     Started run;
     for (const std::string& line : ReadLines(log)) {
-        if (line.rfind("run ", 0) == 0) run = Started{line.substr(4), "", {}};
+        if (line.rfind("run ", 0) == 0) run = Started{line.substr(4), "", {}, {}, false};
         if (line.rfind("cwd ", 0) == 0) run.folder = line.substr(4);
         if (line.rfind("arg ", 0) == 0) run.args.push_back(line.substr(4));
+        if (line.rfind("fd ", 0) == 0) run.streams.push_back(line.substr(5));
+        if (line == "leader yes") run.leader = true;
         if (line == "end") runs.push_back(run);
     }
     return runs;
@@ -149,6 +153,10 @@ TEST_F(OpenLinkTest, EachKindOfWordStartsItsProgram) {
         for (const std::string& a : c.args) args.push_back(here(a));
         EXPECT_EQ(got[i].args, args) << c.word;
         EXPECT_EQ(got[i].folder, work().string()) << c.word;
+        // Nothing started may read or write the console's terminal, or share its session.
+        EXPECT_EQ(got[i].streams, (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}))
+            << c.word;
+        EXPECT_TRUE(got[i].leader) << c.word;
     }
     EXPECT_EQ(RunsAfterAWhile().size(), cases.size());
 }
@@ -194,6 +202,32 @@ TEST_F(OpenLinkTest, WebAddressWithoutABrowserOpensNothing) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].program, "xdg-open");
     EXPECT_EQ(RunsAfterAWhile().size(), 1u);
+}
+
+// A typed word that names no file, link or configured program is never looked up as a command
+// (F12 on "yes" must not start a program that writes forever): it starts nothing and beeps.
+TEST_F(OpenLinkTest, WordThatNamesNothingStartsNoCommandAndBeeps) {
+    WriteIni("[KELMAR]\n");
+    for (const char* word : {"editor", "viewer", "browser", "inexistente.doc", "c:\\nada.doc"}) {
+        fs::remove(log_);
+        OpenLink(word);
+        EXPECT_FALSE(Blocks().empty()) << word << ": no beep";
+    }
+    // A file of that name in the current folder is what the word names: it is opened.
+    WriteBytes(work() / "editor", {'%'});
+    fs::remove(log_);
+    std::vector<Started> got = OpenEach({"editor"});
+    EXPECT_TRUE(Blocks().empty());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].program, "xdg-open");
+    EXPECT_EQ(got[0].args, std::vector<std::string>{(work() / "editor").string()});
+    // A link with a scheme of its own goes to the desktop's opener.
+    OpenLink("mailto:ana@exemplo.org");
+    got = WaitForRuns(runs(), 2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].program, "xdg-open");
+    EXPECT_EQ(got[1].args, std::vector<std::string>{"mailto:ana@exemplo.org"});
+    EXPECT_EQ(RunsAfterAWhile().size(), 2u);
 }
 
 TEST(DecideLinkTest, ProgramFileIsJoinedToTheCurrentFolderOnce) {

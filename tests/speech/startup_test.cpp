@@ -46,7 +46,7 @@ std::string LevelKeys() {
     std::string keys = "[SINTETIZADOR]\n";
     for (int level = 1; level <= 5; ++level) {
         std::string d = std::to_string(level);
-        keys += "DIFONES" + d + "=NIVEL" + d + "\nPAUSAPONTO" + d + "=" + d + "00" + d + "\n";
+        keys += "DIFONES" + d + "=NIVEL" + d + "\nPAUSAPONTO" + d + "=" + d + "0" + d + "\n";
     }
     return keys + "RAPIDINHO4=sim\nCORTAFALA2=1\n";
 }
@@ -96,7 +96,7 @@ TEST_F(StartSpeechTest, LevelComesFromTheCallOrTheSettingsOrIsThree) {
         StartSpeech(c.asked, "");
         const std::string d = std::to_string(c.used);
         EXPECT_EQ(DiphoneDatabaseName(), "NIVEL" + d) << c.asked << " " << c.configured;
-        EXPECT_EQ(SpeechSettings().PeriodPause, std::stoi(d + "00" + d))
+        EXPECT_EQ(SpeechSettings().PeriodPause, std::stoi(d + "0" + d))
             << c.asked << " " << c.configured;
         EXPECT_EQ(WaveOutputSwitches().RapidPlayback, c.used == 4) << c.asked;
         EXPECT_EQ(WaveOutputSwitches().CutPlayback, c.used == 2) << c.asked;
@@ -144,6 +144,52 @@ TEST_F(StartSpeechTest, LevelSettingsReachTheSynthesizerAndThePauses) {
         EXPECT_FALSE(WaveOutputSwitches().RapidPlayback);
         FinishSpeech();
     }
+}
+
+// A typo or a hostile value must not make a pause of hours: every timing value is held to its
+// documented range, and the user of the file is told which value was changed.
+TEST_F(StartSpeechTest, TimingValuesAreHeldToTheirRange) {
+    struct Case {
+        std::string keys;
+        int period, comma, colon;
+        std::vector<std::string> reported;  // keys named on standard error
+    };
+    const std::vector<Case> cases{
+        {"PAUSAPONTO3=2147483647\nPAUSAVIRG3=100000000\nPAUSADOISPONTOS3=-5\n",
+         3000,
+         3000,
+         0,
+         {"PAUSAPONTO3=2147483647", "PAUSAVIRG3=100000000", "PAUSADOISPONTOS3=-5"}},
+        {"PAUSAPONTO3=3000\nPAUSAVIRG3=0\nPAUSADOISPONTOS3=1500\n", 3000, 0, 1500, {}},
+        // Beyond what a number can hold the value is invalid: the default, as for any bad value.
+        {"PAUSAPONTO3=99999999999\n", 250, 150, 200, {}},
+        {"INTERPAL3=2147483647\nCORTEFON3=-50\nSOBRAFON3=4001\n",
+         250,
+         150,
+         200,
+         {"INTERPAL3=2147483647", "CORTEFON3=-50", "SOBRAFON3=4001"}},
+    };
+    for (const Case& c : cases) {
+        WriteIni(VoiceSection(voice_) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n" + c.keys);
+        ::testing::internal::CaptureStderr();
+        StartSpeech(3, "");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(SpeechSettings().PeriodPause, c.period) << c.keys;
+        EXPECT_EQ(SpeechSettings().CommaPause, c.comma) << c.keys;
+        EXPECT_EQ(SpeechSettings().ColonPause, c.colon) << c.keys;
+        for (const std::string& key : c.reported)
+            EXPECT_NE(said.find(key + " is outside its range"), std::string::npos) << said;
+        if (c.reported.empty()) {
+            EXPECT_EQ(said, "") << c.keys;
+        }
+        FinishSpeech();
+    }
+    // The longest gap between words is one second (made in whole hundreds of samples).
+    WriteIni(VoiceSection(voice_) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\nINTERPAL3=2147483647\n");
+    ::testing::internal::CaptureStderr();
+    StartSpeech(3, "");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SpokenRuns(), (Runs{{47, 1200}, {128, 11000}, {180, 499}, {128, 1}}));
 }
 
 TEST_F(StartSpeechTest, PromptFoldersEndInABackslash) {
@@ -206,6 +252,7 @@ TEST_F(StartSpeechTest, FinishingTwiceIsHarmlessAndSpeechStartsAgain) {
 struct SpeakRun {
     int status = -1;
     std::vector<std::string> rows;  // without trailing blanks
+    std::string errors;             // standard error
 };
 
 SpeakRun RunSpeak(const fs::path& folder, const std::string& ini, const std::string& keys) {
@@ -218,7 +265,8 @@ SpeakRun RunSpeak(const fs::path& folder, const std::string& ini, const std::str
     const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
                                 "' KELMAR_KEYS='" + (folder / "keys.txt").string() +
                                 "' KELMAR_SCREEN_DUMP='" + dump.string() + "' '" +
-                                std::string(bin ? bin : ".") + "/speak' --text ola 2>/dev/null";
+                                std::string(bin ? bin : ".") + "/speak' --text ola 2>'" +
+                                (folder / "errors.txt").string() + "'";
     const int raw = std::system(command.c_str());
     SpeakRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -226,6 +274,8 @@ SpeakRun RunSpeak(const fs::path& folder, const std::string& ini, const std::str
         line.erase(line.find_last_not_of(' ') + 1);
         run.rows.push_back(line);
     }
+    std::ifstream errors(folder / "errors.txt");
+    run.errors.assign(std::istreambuf_iterator<char>(errors), {});
     return run;
 }
 
@@ -238,15 +288,16 @@ struct FailureCase {
     std::string error, database_row;
 };
 
+// A start that fails is never reported as success: after Enter the program ends with status 1.
 TEST(StartFailureTest, IsWrittenAndWaitsForEnterBeforeTheProgramEnds) {
     const std::vector<FailureCase> cases{
-        {"no database", true, "VOZ", "key Enter\n", 0, "Erro de inicialização: 1",
+        {"no database", true, "VOZ", "key Enter\n", 1, "Erro de inicialização: 1",
          "Banco de dados de voz: VOZ"},
-        {"no key", true, "-", "key Enter\n", 0, "Erro de inicialização: 1",
+        {"no key", true, "-", "key Enter\n", 1, "Erro de inicialização: 1",
          "Banco de dados de voz:"},
-        {"long name", true, "NIVEL3XYZ", "text abc\nkey Enter\n", 0, "Erro de inicialização: 1",
+        {"long name", true, "NIVEL3XYZ", "text abc\nkey Enter\n", 1, "Erro de inicialização: 1",
          "Banco de dados de voz: NIVEL3XY"},
-        {"no rules", false, "NIVEL3", "key Enter\n", 0, "Erro de inicialização: 2",
+        {"no rules", false, "NIVEL3", "key Enter\n", 1, "Erro de inicialização: 2",
          "Banco de dados de voz: NIVEL3"},
         // Without Enter the program still waits when the key script runs out.
         {"no enter", true, "VOZ", "text abc\n", 3, "Erro de inicialização: 1",
@@ -267,6 +318,66 @@ TEST(StartFailureTest, IsWrittenAndWaitsForEnterBeforeTheProgramEnds) {
         EXPECT_EQ(*(error + 1), c.database_row) << c.name;
         EXPECT_EQ(run.rows.front(), c.error) << c.name;  // nothing was written before it
     }
+}
+
+// Voice data that cannot serve is refused at the start, naming the file and what is wrong with
+// it, on the console (after the two usual lines) and on standard error.
+TEST(StartFailureTest, DamagedVoiceDataIsRefusedWithTheFileNamed) {
+    std::string noise;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        char c = static_cast<char>(seed >> 24);
+        noise += c == '(' ? 'x' : c;  // random bytes, but never a rule's opening bracket
+    }
+    struct Damage {
+        const char* name;
+        std::string file;  // under voz/difones
+        std::string content;
+        int code;
+        std::string problem;
+        std::string named = "";  // the file the report names, when not the damaged one
+    };
+    const std::vector<Damage> cases{
+        {"empty index", "NIVEL3.IND", "", 1, "Arquivo vazio"},
+        {"random index", "NIVEL3.IND", noise, 1, "Arquivo danificado"},
+        {"empty samples", "NIVEL3.DIF", "", 1, "Arquivo vazio"},
+        // The index no longer fits the samples: the index is what cannot be used.
+        {"short samples", "NIVEL3.DIF", std::string(1000, 'x'), 1, "Arquivo danificado",
+         "NIVEL3.IND"},
+        {"empty rules", "regras.rgr", "", 2, "Nenhuma regra no arquivo"},
+        {"random rules", "regras.rgr", noise, 2, "Nenhuma regra no arquivo"},
+    };
+    for (const Damage& c : cases) {
+        std::string tag = c.name;
+        for (char& ch : tag) ch = ch == ' ' ? '_' : ch;
+        fs::path folder = TestFolder() / ("damaged_" + tag);
+        fs::remove_all(folder);
+        fs::path voice = MakeVoice(folder / "voz");
+        const fs::path damaged = voice / "difones" / c.file;
+        std::ofstream(damaged, std::ios::binary) << c.content;
+        SpeakRun run = RunSpeak(folder, VoiceSection(voice) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n",
+                                "key Enter\n");
+        EXPECT_EQ(run.status, 1) << c.name;
+        ASSERT_GE(run.rows.size(), 3u) << c.name;
+        EXPECT_EQ(run.rows[0], "Erro de inicialização: " + std::to_string(c.code)) << c.name;
+        EXPECT_EQ(run.rows[1], "Banco de dados de voz: NIVEL3") << c.name;
+        EXPECT_EQ(run.rows[2].rfind(c.problem + ": ", 0), 0u) << c.name << ": " << run.rows[2];
+        const fs::path named = c.named.empty() ? damaged : voice / "difones" / c.named;
+        EXPECT_NE(run.errors.find(c.problem + ": " + named.string()), std::string::npos)
+            << c.name << ": " << run.errors;
+    }
+}
+
+// Folders are never cut: a voice installed under a deep folder starts.
+TEST_F(StartSpeechTest, VoiceUnderADeepFolderStarts) {
+    const fs::path deep = TestFolder() / std::string(120, 'p') / "voz";
+    fs::path voice = MakeVoice(deep);
+    WriteIni(VoiceSection(voice) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n");
+    ASSERT_GT((voice / "difones").string().size(), 120u);
+    StartSpeech(3, "");
+    EXPECT_EQ(SpokenRuns(), kWhole);
+    EXPECT_EQ(SpeechSettings().LetterPromptFolder, (voice / "letras").string() + "\\");
 }
 
 TEST(StartFailureTest, SpeakEndsNormallyWhenTheVoiceStarts) {

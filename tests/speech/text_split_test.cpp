@@ -59,11 +59,32 @@ TEST(TextSplitTest, CutsTextIntoPieces) {
     for (const SplitCase& c : cases) EXPECT_EQ(Split(c.text), c.pieces) << c.text;
 }
 
-TEST(TextSplitTest, LongRunsStayWhole) {
-    std::string words(5000, 'a');
-    std::vector<std::string> pieces = Split(words);
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0].size(), std::string("words()").size() + 5001);
+// A run of words longer than the rules take at once (999 characters) is spoken in slices that
+// end after a blank, never cut inside a word unless one word alone is longer; nothing is lost.
+TEST(TextSplitTest, LongRunsOfWordsAreSlicedWhole) {
+    std::string sentence;
+    while (sentence.size() < 2600) sentence += "palavra comprida ";
+    const std::string word(2100, 'a');
+    for (const std::string& text : {sentence, word, "ok " + word + " fim"}) {
+        TextSplitter split;
+        StartTextSplitter(split, text);
+        std::string joined;
+        SpeechPiece piece;
+        std::size_t slices = 0;
+        while (NextSpeechPiece(split, piece)) {
+            ASSERT_EQ(piece.kind, SpeechPieceKind::Words);
+            EXPECT_LE(piece.text.size(), 999u);
+            const bool lastSlice = split.at >= split.text.size();
+            // Only a word longer than a slice is ever cut inside.
+            if (!lastSlice && piece.text.back() != ' ') {
+                EXPECT_EQ(piece.text.size(), 999u);
+            }
+            joined += piece.text;
+            ++slices;
+        }
+        EXPECT_EQ(joined, text + " ");
+        EXPECT_GE(slices, (text.size() + 998) / 999);
+    }
 }
 
 }  // namespace

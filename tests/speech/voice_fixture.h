@@ -1,6 +1,6 @@
 // A small voice made by the tests: character recordings, "_" prompts, number words and DTMF
-// tones as short 8-bit wave files, an empty diphone database with empty rule files (enough for
-// the synthesizer to start), and the KELMAR.INI that names them.
+// tones as short 8-bit wave files, a diphone database and rule file that say nothing (but are
+// enough for the synthesizer to start), and the KELMAR.INI that names them.
 #pragma once
 #include <string>
 #include <vector>
@@ -40,8 +40,13 @@ inline std::string MakeTestVoice(const fs::path& folder, const std::string& extr
     for (const char* key : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "X", "#"})
         WriteBytes(letters / (std::string("dtmf_") + key + ".wav"), WaveImage(Samples(500)));
     WriteBytes(folder / "prompts" / "CVINIC.wav", WaveImage(Samples(160)));
-    for (const char* name : {"VOZ.IND", "VOZ.DIF", "regras.rgr", "portug.exc"})
-        WriteBytes(diphones / name, {});
+    // The smallest database the synthesizer accepts, which says nothing: one unit of one silent
+    // sample that no phoneme names, and one rule for a character that never reaches the rules.
+    WriteBytes(diphones / "VOZ.IND", {1, '~', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
+    WriteBytes(diphones / "VOZ.DIF", {128});
+    const std::string rule = "(^)=\n";
+    WriteBytes(diphones / "regras.rgr", std::vector<std::uint8_t>(rule.begin(), rule.end()));
+    WriteBytes(diphones / "portug.exc", {});
     return "[TRADUTOR]\ndirLetras=" + letters.string() + "\nDIRDIFONES=" + diphones.string() +
            "\n[SINTETIZADOR]\nDIFONES3=VOZ\n" + extraIni;
 }

@@ -1,0 +1,65 @@
+#include "mutagraf/file_failure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "crt/crt.h"
+#include "platform/cp1252.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "speech/speech.h"
+#include "speech/startup.h"
+
+namespace {
+
+struct ErrorWords {
+    int error;
+    const char* words;
+};
+
+constexpr ErrorWords kErrorWords[] = {
+    {ENOENT, "arquivo ou pasta n\xE3o existe"},
+    {EACCES, "acesso negado"},
+    {EPERM, "opera\xE7\xE3o n\xE3o permitida"},
+    {EISDIR, "\xE9 uma pasta"},
+    {ENOTDIR, "parte do caminho n\xE3o \xE9 uma pasta"},
+    {ENOSPC, "disco cheio"},
+    {EDQUOT, "cota do disco esgotada"},
+    {EROFS, "disco somente para leitura"},
+    {EIO, "erro de leitura ou grava\xE7\xE3o no disco"},
+    {EFBIG, "arquivo grande demais"},
+    {ENAMETOOLONG, "nome longo demais"},
+    {ELOOP,
+     "liga\xE7\xF5"
+     "es simb\xF3licas demais"},
+    {EMFILE, "arquivos abertos demais"},
+    {ENFILE, "arquivos abertos demais"},
+    {ENXIO, "dispositivo ausente ou sem leitor"},
+    {ETXTBSY, "arquivo em uso"},
+};
+
+}  // namespace
+
+std::string FileErrorText(int error) {
+    for (const ErrorWords& w : kErrorWords) {
+        if (w.error == error) return std::string(w.words) + " (erro " + std::to_string(error) + ")";
+    }
+    return "erro " + std::to_string(error);
+}
+
+void WriteFileErrorToStderr(const std::string& fileName, int error) {
+    std::fprintf(stderr, "mutagraf: %s: %s\n", plat::Cp1252ToUtf8(fileName).c_str(),
+                 std::strerror(error));
+}
+
+void StopOnFileFailure(const std::string& fileName, int error) {
+    const std::string message = "Erro no arquivo " + fileName + ": " + FileErrorText(error);
+    WriteFileErrorToStderr(fileName, error);
+    ConsoleOutput() << message << std::endl;
+    SpeakText(message);
+    while (SpeechBusy()) plat::WaitMessage();
+    FinishSpeech();
+    plat::ExitProcess(kFileFailureStatus);
+}
