@@ -115,13 +115,14 @@ private:
             bool lastOfWord = i + 1 == pending_.size() || pending_[i + 1].empty();
             ProsodyLine(work_, std::move(pending_[i]), lastOfWord, pitchFactor_, durationFactor_,
                         out_);
+            // Handed over within a word too: one word can be a whole line of letters.
+            if (out_.size() >= kBatchLines) {
+                sink_(out_);
+                out_.clear();
+            }
         }
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(ready));
         timed_ += ready;
-        if (out_.size() >= kBatchLines) {
-            sink_(out_);
-            out_.clear();
-        }
     }
 
     double pitchFactor_, durationFactor_;
