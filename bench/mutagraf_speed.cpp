@@ -53,7 +53,10 @@ struct Run {
     std::_Exit(127);
 }
 
-Run RunOnce(const Args& args, const std::string& in, const std::string& out, const Args& env = {}) {
+// `fresh`, when given, is removed before every run: the program then writes a new file.
+Run RunOnce(const Args& args, const std::string& in, const std::string& out, const Args& env,
+            const std::string& fresh) {
+    if (!fresh.empty()) fs::remove(fresh);
     const auto start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) ExecChild(args, in, out, env);
@@ -70,10 +73,11 @@ Run RunOnce(const Args& args, const std::string& in, const std::string& out, con
 }
 
 // The best of a few rounds: the least disturbed by the rest of the machine.
-Run Best(const Args& args, const std::string& in, const std::string& out, const Args& env = {}) {
+Run Best(const Args& args, const std::string& in, const std::string& out, const Args& env = {},
+         const std::string& fresh = "") {
     Run best;
     for (int round = 0; round < kRounds; ++round) {
-        const Run run = RunOnce(args, in, out, env);
+        const Run run = RunOnce(args, in, out, env, fresh);
         const double cpu = round == 0 ? run.cpuSeconds : std::min(best.cpuSeconds, run.cpuSeconds);
         const long peak = std::max(best.peakKb, run.peakKb);
         if (round == 0 || run.seconds < best.seconds) best = run;
@@ -199,7 +203,9 @@ void MeasureCase(const Setup& s, const char* title, bool withCodes, std::size_t 
         Best({"dd", "if=" + in, "of=" + out, "bs=256k", "conv=fsync", "status=none"}, "", "");
     const Run sed = Best({"sed", "y/abc/xyz/", in}, "", out);
     const Run tr = Best({"tr", "abc", "xyz"}, in, out);
+    // cat and tr left a file of that name: mutagraf replaces it, syncing before the rename.
     const Run ours = Best({s.program}, "", "/dev/null", ProgramEnv(s, keys));
+    const Run fresh = Best({s.program}, "", "/dev/null", ProgramEnv(s, keys), out);
     std::printf(
         "(%s) %.0f MB; best of %d runs, wall time and cpu time (user + system); "
         "x = over cat's\n",
@@ -208,13 +214,14 @@ void MeasureCase(const Setup& s, const char* title, bool withCodes, std::size_t 
     Report("dd conv=fsync (synced copy)", synced, size, cat);
     Report("sed 'y/abc/xyz/'", sed, size, cat);
     Report("tr abc xyz", tr, size, cat);
-    Report("mutagraf", ours, size, cat);
+    Report("mutagraf, replacing a file", ours, size, cat);
+    Report("mutagraf, a new file", fresh, size, cat);
+    std::printf("  mutagraf replacing over: synced copy %.2f\n", ours.seconds / synced.seconds);
     std::printf(
-        "  mutagraf over: cat %.2f (cpu %.2f), synced copy %.2f, tr %.2f (cpu %.2f), "
-        "sed %.2f (cpu %.2f)\n",
-        ours.seconds / cat.seconds, ours.cpuSeconds / cat.cpuSeconds, ours.seconds / synced.seconds,
-        ours.seconds / tr.seconds, ours.cpuSeconds / tr.cpuSeconds, ours.seconds / sed.seconds,
-        ours.cpuSeconds / sed.cpuSeconds);
+        "  mutagraf new file over: cat %.2f (cpu %.2f), tr %.2f (cpu %.2f), sed %.2f (cpu %.2f)\n",
+        fresh.seconds / cat.seconds, fresh.cpuSeconds / cat.cpuSeconds, fresh.seconds / tr.seconds,
+        fresh.cpuSeconds / tr.cpuSeconds, fresh.seconds / sed.seconds,
+        fresh.cpuSeconds / sed.cpuSeconds);
     std::printf("  goals: (a) within 1.5 times cat; (b) at most tr's and sed's time\n");
     if (!withCodes) {
         std::printf("  output identical to the input (CR LF text, no code): %s\n",

@@ -46,6 +46,7 @@ struct ConsoleWindow {
     bool capital = false, capsLock = false, numberMode = false;
     std::vector<std::uint8_t> toneImage;  // empty: no tone playing
     bool caretShown = false;
+    bool toldNoChords = false;  // the chord keyboard was refused, and the user told why
 
     // ---- settings and lifecycle ----
     bool fixedColours = false;
@@ -80,6 +81,10 @@ bool HandleKeyUp(std::uint32_t key);
 bool HandleCharacter(std::uint8_t c);
 void HandleFocusGained();
 void HandleFocusLost();
+// The caret goes while the magnifier shows, and comes back (where the cursor now is, at the
+// current cell size) when a key wait still needs it.
+void HideInputCaret();
+void RestoreInputCaret();
 // The looping tone's wave image for a frequency (header and samples, kToneImageSize bytes).
 std::vector<std::uint8_t> BuildToneImage(std::uint16_t frequency);
 // One code from the chord table for the given dots (0..63).

@@ -57,6 +57,9 @@ constexpr std::uint8_t kNoCharacter = 254;
 constexpr std::uint8_t kNumberSign = 35;
 constexpr std::uint8_t kCapitalSign = 123;
 constexpr std::uint8_t kSpaceDot = 64;
+constexpr char kNoChordsMessage[] =
+    "O teclado braille n\xe3o funciona aqui: este terminal n\xe3o informa quando as teclas s\xe3o "
+    "soltas.";
 
 bool CtrlHeld() {
     return plat::KeyHeld(plat::kKeyControl);
@@ -122,6 +125,7 @@ void ClearSigns() {
 
 void ShowInputCaret() {
     ConsoleWindow& con = TheConsole();
+    if (con.zooming) return;  // it would stand at its unmagnified place over the zoomed view
     plat::CreateCaret(con.window, con.cellWidth, 2);
     plat::SetCaretPos(con.cursorX * con.cellWidth, con.cursorY * con.cellHeight + con.cellAscent);
     plat::ShowCaret(con.window);
@@ -185,6 +189,22 @@ void EmitChord() {
     con.chord = 0;
 }
 
+// The chord keyboard's second pair, Ctrl+Shift+F11 (on, next mode) and Ctrl+Shift+F12 (off):
+// desktops take Ctrl+Alt+F11/F12 to switch to a text console, so those never arrive there, and
+// no common desktop, window manager or terminal takes these. True when the key was one of them.
+bool HandleChordPairKey(std::uint32_t key) {
+    if (!CtrlHeld() || !ShiftHeld() || AltHeld()) return false;
+    if (key == plat::kKeyF12) {
+        SetBrailleMode(0);
+        return true;
+    }
+    if (key == plat::kKeyF11) {
+        SetBrailleMode(TheConsole().brailleMode + 1);
+        return true;
+    }
+    return false;
+}
+
 // Alt with Ctrl+F11/F12, a letter or a digit; false when the key goes on as a plain key.
 bool HandleAltKey(std::uint32_t key) {
     ConsoleWindow& con = TheConsole();
@@ -233,6 +253,7 @@ bool HandleKeyDown(std::uint32_t key, bool systemKey) {
         return false;
     }
     if (con.breakKeyEnabled && IsBreakKey(key)) AbortProgram();
+    if (HandleChordPairKey(key)) return true;
     if (AltHeld() && HandleAltKey(key)) return true;
     const std::uint8_t bit = ChordBit(key);
     if (!CtrlHeld() && con.brailleMode != 0 && bit != 0) {
@@ -281,6 +302,15 @@ bool HandleCharacter(std::uint8_t c) {
         QueueCode(c);
     }
     return true;
+}
+
+void HideInputCaret() {
+    RemoveInputCaret();
+}
+
+void RestoreInputCaret() {
+    ConsoleWindow& con = TheConsole();
+    if (con.waiting && con.focused) ShowInputCaret();
 }
 
 void HandleFocusGained() {
@@ -358,6 +388,16 @@ void SetBrailleMode(int mode) {
     ConsoleWindow& con = TheConsole();
     if (mode > 2) mode = 1;
     if (mode < 0) mode = 0;
+    if (mode != 0 && !plat::KeyReleasesReported()) {
+        // Chords are typed by releasing keys held together: where releases are not reported,
+        // the chord keyboard would turn every letter into nothing. It stays off, and says why.
+        if (!con.toldNoChords) {
+            plat::ShowMessage(kNoChordsMessage);
+            con.toldNoChords = true;
+        }
+        mode = 0;
+        SoundTone(100);
+    }
     if (mode == 0) {
         con.chord = 0;
         con.held = 0;

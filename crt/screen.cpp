@@ -49,7 +49,7 @@ bool CanScrollByCopy() {
 
 void ShowScroll() {
     ConsoleWindow& con = TheConsole();
-    if (CanScrollByCopy()) {
+    if (CanScrollByCopy() && !con.zooming) {
         const int width = kScreenColumns * con.cellWidth;
         const plat::Rect below{0, con.cellHeight, width, kScreenRows * con.cellHeight};
         plat::CopyPixels(con.window, below, 0, 0);
@@ -125,6 +125,7 @@ void ReleasePlanes() {
 void DrawRowSpan(int row, int firstColumn, int endColumn) {
     ConsoleWindow& con = TheConsole();
     if (row < 0 || row >= kScreenRows) return;
+    if (con.zooming) return;  // the zoomed view shows; the repaint at its end draws this
     firstColumn = std::max(firstColumn, 0);
     endColumn = std::min(endColumn, kScreenColumns);
     int column = firstColumn;

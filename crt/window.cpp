@@ -11,6 +11,7 @@
 #include "crt/console.h"
 #include "crt/crt.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -65,11 +66,14 @@ int ReadZoomFactor() {
     return factor == 0 ? 2 : factor;
 }
 
-// Missing or empty: a size proportional to the work area.
-int ReadFontSize(const char* key, int workAreaSize, int referenceSize, int referenceFont) {
+// Missing or empty: a size proportional to the work area, but never so large that the grid
+// would not fit it (13 pixels a column on a 1024-pixel screen would hide column 80). A size the
+// user set is kept as set.
+int ReadFontSize(const char* key, int workAreaSize, int referenceSize, int referenceFont,
+                 int largest) {
     const std::string value = ReadSetting("VIDEO", key, "");
     if (!value.empty()) return static_cast<int>(ConfigDecimal(value).value);
-    return workAreaSize * referenceFont / referenceSize;
+    return std::max(0, std::min(workAreaSize * referenceFont / referenceSize, largest));
 }
 
 void CreateConsoleFont(const WindowSettings& settings) {
@@ -137,19 +141,60 @@ void ShowZoomedView(int x, int y) {
                                plat::Rect{0, 0, con.outerWidth, con.outerHeight});
 }
 
+// While the zoomed view shows, the caret is hidden (it would stand at its unmagnified place) and
+// nothing is drawn over the view; what is written meanwhile is in the planes, and the repaint at
+// release shows it.
 void StartZoom(plat::LParam point) {
     ConsoleWindow& con = TheConsole();
     if (con.zooming) return;
+    if (!plat::CaptureClient(con.window, con.outerWidth, con.outerHeight)) return;
     con.zooming = true;
-    plat::CaptureClient(con.window, con.outerWidth, con.outerHeight);
+    HideInputCaret();
     ShowZoomedView(plat::PointX(point), plat::PointY(point));
 }
 
 void EndZoom() {
     ConsoleWindow& con = TheConsole();
+    if (!con.zooming) return;
     con.zooming = false;
     plat::ReleaseCapture(con.window);
     plat::InvalidateRect(con.window, nullptr, true);
+    RestoreInputCaret();
+}
+
+// The window was resized: the font is made anew for cells that fill the client area, so that
+// the whole grid stays visible at the largest size that fits.
+void RescaleFont(int clientWidth, int clientHeight) {
+    ConsoleWindow& con = TheConsole();
+    const int width = clientWidth / kScreenColumns, height = clientHeight / kScreenRows;
+    if (width <= 0 || height <= 0) return;
+    if (width == con.cellWidth && height == con.cellHeight) return;
+    const plat::FontHandle font =
+        plat::CreateFont(height, width, con.fontWeight, con.fontFace.c_str());
+    if (font == 0) return;
+    const plat::FontMetrics m = plat::GetFontMetrics(font);
+    if (m.averageWidth == con.cellWidth && m.height + m.externalLeading == con.cellHeight) {
+        plat::DeleteFont(font);  // the backend's cells do not scale (a terminal)
+        return;
+    }
+    if (con.font != 0) plat::DeleteFont(con.font);
+    con.font = font;
+    con.fontWidth = width;
+    con.fontHeight = height;
+    AnswerSizeLimits(nullptr);
+    con.outerWidth = clientWidth;
+    con.outerHeight = clientHeight;
+    con.textOverhang = m.overhang;
+    RestoreInputCaret();
+    plat::InvalidateRect(con.window, nullptr, true);
+}
+
+// The program's file name (not its whole path), from the file system's UTF-8.
+std::string ProgramCaption() {
+    const std::string path = plat::ProgramPath();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return plat::Utf8ToCp1252(name).substr(0, kCaptionLimit);
 }
 
 void HandleDestroy() {
@@ -177,7 +222,12 @@ plat::LResult ConsoleWindowProc(plat::WindowHandle window, std::uint32_t id, pla
             AnswerSizeLimits(reinterpret_cast<plat::MinMaxInfo*>(lparam));
             return 0;
         case plat::kMsgPaint:
-            PaintConsole(window);
+            // Painting now would erase the zoomed view; its end repaints the whole window.
+            if (!con.zooming) PaintConsole(window);
+            return 0;
+        case plat::kMsgSize:
+            if (con.zooming) EndZoom();
+            RescaleFont(plat::PointX(lparam), plat::PointY(lparam));
             return 0;
         case plat::kMsgSetFocus:
             HandleFocusGained();
@@ -270,8 +320,14 @@ WindowSettings ReadWindowSettings() {
     s.zoomFactor = ReadZoomFactor();
     s.fontFace = ReadSetting("VIDEO", "FONTE", "Lucida Console");
     const plat::Rect work = plat::WorkArea();
-    s.fontWidth = ReadFontSize("LARGURALETRA", work.right - work.left, 1024, 13);
-    s.fontHeight = ReadFontSize("ALTURALETRA", work.bottom - work.top, 734, 28);
+    const int width = work.right - work.left, height = work.bottom - work.top;
+    const int frameWidth = plat::SystemMetric(plat::Metric::FrameWidth);
+    const int frameHeight = plat::SystemMetric(plat::Metric::FrameHeight);
+    const int caption = plat::SystemMetric(plat::Metric::CaptionHeight);
+    s.fontWidth =
+        ReadFontSize("LARGURALETRA", width, 1024, 13, (width - 2 * frameWidth) / kScreenColumns);
+    s.fontHeight = ReadFontSize("ALTURALETRA", height, 734, 28,
+                                (height - 2 * frameHeight - caption) / kScreenRows);
     const std::string corner = ReadSetting("VIDEO", "CANTOTELA", "SIM");
     s.maximise = !corner.empty() && !FirstLetterIsS(corner);
     return s;
@@ -363,7 +419,7 @@ void StartKmCrtUnit() {
     }
     plat::RegisterWindowClass(kClassName, ConsoleWindowProc, plat::Colour{0, 0, 0});
     BindConsoleStreams();
-    con.windowCaption = plat::ProgramPath().substr(0, kCaptionLimit);
+    con.windowCaption = ProgramCaption();
     plat::SetScreenSnapshotSource(TakeScreenSnapshot);
     plat::AddExitHook(ConsoleExitHook);
 }

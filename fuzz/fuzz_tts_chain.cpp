@@ -5,9 +5,11 @@
 #include <string>
 
 #include "tts/frontend.h"
+#include "tts/prosody.h"
 #include "tts_fuzz_files.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tts::SetProsodyMessagesShown(false);  // thousands of broken files a second
     tts::FrontEndFiles files{tts_fuzz::WriteFile("fuzz_tts_nrl", tts_fuzz::kRules),
                              tts_fuzz::WriteFile("fuzz_tts_exc", tts_fuzz::kExceptions),
                              tts_fuzz::WriteFile("fuzz_tts_abr", tts_fuzz::kAbbreviations),

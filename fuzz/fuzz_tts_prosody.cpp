@@ -8,10 +8,9 @@
 #include "tts_fuzz_files.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tts::SetProsodyMessagesShown(false);  // thousands of broken files a second
     ::setenv("KELMAR_BACKEND", "headless", 1);
     plat::StartPlatform();
-    // Nearly every input is a broken file: its messages would bury the fuzzer's own output.
-    tts::ShowProsodyMessages(false);
     if (!tts::LoadDiphoneList(tts_fuzz::WriteFile("fuzz_tts_dfn", tts_fuzz::kDiphones)))
         std::abort();
     return 0;

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kMostLinksFollowed = 40;
+// Writing back is started in steps of this many bytes: large enough for few calls, small enough
+// that little is left for the final sync.
+constexpr std::size_t kWriteBackStep = 4 * 1024 * 1024;
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -50,6 +53,15 @@ bool Fail(OutputFile& out, int error) {
     return false;
 }
 
+// Starts writing back to the disk, without waiting, what was written since the last start, so
+// that the sync before the rename finds little left to do. Only a replacement is ever synced.
+void StartWriteBack(OutputFile& out) {
+    if (!out.replacing || out.written - out.writtenBack < kWriteBackStep) return;
+    ::sync_file_range(out.fd, static_cast<off_t>(out.writtenBack),
+                      static_cast<off_t>(out.written - out.writtenBack), SYNC_FILE_RANGE_WRITE);
+    out.writtenBack = out.written;
+}
+
 bool WriteAll(OutputFile& out, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t n = ::write(out.fd, bytes, count);
@@ -57,7 +69,9 @@ bool WriteAll(OutputFile& out, const char* bytes, std::size_t count) {
         if (n <= 0) return Fail(out, n < 0 ? errno : EIO);
         bytes += n;
         count -= static_cast<std::size_t>(n);
+        out.written += static_cast<std::size_t>(n);
     }
+    StartWriteBack(out);
     return true;
 }
 
@@ -118,6 +132,7 @@ bool CreateOutputFile(OutputFile& out, const std::string& name) {
     if (!S_ISREG(info.st_mode)) return OpenDirect(out);
     // A file the user may not write is not replaced behind its back.
     if (::access(out.target.c_str(), W_OK) != 0) return Fail(out, errno);
+    out.replacing = true;
     return OpenTemporary(out, info.st_mode & 07777);
 }
 
@@ -141,7 +156,7 @@ bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count) {
 
 bool CommitOutputFile(OutputFile& out) {
     bool written = FlushOutput(out);
-    if (written && !out.temporary.empty() && ::fsync(out.fd) != 0) written = Fail(out, errno);
+    if (written && out.replacing && ::fsync(out.fd) != 0) written = Fail(out, errno);
     if (written) written = CloseOutput(out);
     if (!written) {
         AbandonOutputFile(out);
@@ -154,7 +169,7 @@ bool CommitOutputFile(OutputFile& out) {
         return false;
     }
     out.temporary.clear();
-    // The new name is on the disk only once the folder is; the file itself already is.
+    // The new name is on the disk only once the folder is.
     SyncFolder(FolderOf(out.target));
     return true;
 }

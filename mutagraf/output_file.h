@@ -1,9 +1,15 @@
 // The converted file is written so that nothing is lost whatever fails, and so that the output
 // may name the input itself (the same path, another path, a hard link or a symbolic link):
 //   - a regular file, or a name not yet on disk, is written to a new temporary file in the same
-//     folder, and only after the whole conversion is written and flushed to the disk does that
-//     file take the output's name; on any failure the temporary file is removed and the old file
-//     of that name, if any, is left as it was;
+//     folder, and only after the whole conversion is written does that file take the output's
+//     name; on any failure the temporary file is removed and the old file of that name, if any,
+//     is left as it was;
+//   - when the name held a file, the new data is synced to the disk before the rename: a file
+//     system may put the rename on the disk before the data, and a crash in between would leave
+//     the name on an empty or partial file with the old one gone. Writing back starts after every
+//     block, so the final sync waits only for the last blocks. A name that held no file is not
+//     synced, like a copy made by cat: a crash can only cost the new file, never older data, and
+//     the input is still there to convert again;
 //   - a symbolic link is followed, so the file it points to is the one replaced;
 //   - a device, pipe or socket (/dev/null, /dev/full, a FIFO) is written directly, since it
 //     cannot be replaced.
@@ -19,8 +25,11 @@ struct OutputFile {
     std::string temporary;  // the file written until it is complete; empty when direct
     std::vector<char> buffer;
     std::size_t used = 0;
-    bool failed = false;  // a write failed: the result is incomplete
-    int error = 0;        // errno of the first failure
+    bool replacing = false;       // the name held a file: the data is synced before the rename
+    std::size_t written = 0;      // bytes handed to the file so far
+    std::size_t writtenBack = 0;  // bytes whose writing back to the disk has been started
+    bool failed = false;          // a write failed: the result is incomplete
+    int error = 0;                // errno of the first failure
 };
 
 constexpr std::size_t kOutputBlock = 256 * 1024;

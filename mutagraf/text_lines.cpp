@@ -55,10 +55,10 @@ std::size_t DropCarriageReturns(char* line, std::size_t length) {
 
 }  // namespace
 
-void StartLineReader(TextLineReader& reader, std::FILE* file) {
+void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block) {
     reader = TextLineReader{};
     reader.file = file;
-    reader.buffer.resize(kTextReadBlock);
+    reader.buffer.resize(block > 0 ? block : 1);
 }
 
 bool ReadTextLine(TextLineReader& r, std::string_view& line) {

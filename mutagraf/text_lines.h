@@ -26,7 +26,8 @@ struct TextLineReader {
 
 constexpr std::size_t kTextReadBlock = 256 * 1024;
 
-void StartLineReader(TextLineReader& reader, std::FILE* file);
+// `block` is the first size of the buffer; tests make it small to put line ends on its edges.
+void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block = kTextReadBlock);
 // The next line, valid until the next call. False when there are no more lines; `failed` then
 // tells a read failure from the end of the file.
 bool ReadTextLine(TextLineReader& reader, std::string_view& line);

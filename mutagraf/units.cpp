@@ -12,6 +12,8 @@
 #include "tradutor/sapi4_voice.h"
 #include "tradutor/sapi5_voice.h"
 #include "tradutor/voice_engine.h"
+#include "tts/kmtolmek.h"
+#include "tts/natural_reading.h"
 
 void StartUnits() {
     plat::StartPlatform();
@@ -22,6 +24,8 @@ void StartUnits() {
     StartKmSapi4Unit();
     // Each unit adds its start here, in this order: kmwav, kmsapi4, the TTS engine units,
     // kmtolmek, kmsapi, kminter, kmTradut, kmlenum, kmHora, telamiro, kmwin (last).
+    tts::StartNaturalReadingUnit();  // with the TTS engine's units, before kmtolmek
+    tts::StartKmTolmekUnit();
     StartKmSapiUnit();
     StartKmInterUnit();
     StartKmTradutUnit();

@@ -1,5 +1,5 @@
 // The seam between the platform layer (message queue, windows, painting, process end) and one
-// backend (headless now; SDL2 and a terminal later, one file each). The layer keeps all Windows
+// backend (headless, SDL2, terminal). The layer keeps all Windows
 // semantics; a backend only shows, draws, plays, measures, and hands over input.
 #pragma once
 #include <chrono>
@@ -31,6 +31,9 @@ struct Backend {
     // WaitMessage found nothing to do: block until input or a posted message may have come
     // (WaitForPostedMessage). A backend whose input can never come again ends the process here.
     virtual void WaitForInput() = 0;
+    // Whether key releases come as they happen (the chord keyboard needs them); a terminal
+    // without the kitty keyboard protocol only tells that a key was pressed.
+    virtual bool ReportsKeyReleases() { return true; }
 
     // ---- windows ----
     virtual void ShowWindow(WindowHandle window, const Rect& outer, const std::string& caption) = 0;

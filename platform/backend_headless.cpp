@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
+#include "platform/end_dumps.h"
 #include "platform/headless.h"
 #include "platform/headless_mirror.h"
 #include "platform/headless_time.h"
@@ -93,35 +94,6 @@ void EraseInside(CellMap& cells, const Rect& area) {
             ++it;
         }
     }
-}
-
-bool WriteFile(const char* path, const std::string& content) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        Note(std::string("cannot write ") + path);
-        return false;
-    }
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) Note(std::string("cannot write ") + path);
-    return ok;
-}
-
-std::string ScreenDumpText(const ScreenSnapshot* screen) {
-    std::string out;
-    for (int row = 0; row < 25; ++row) {
-        if (screen) {
-            out += Cp1252ToUtf8(
-                std::string_view(reinterpret_cast<const char*>(screen->chars[row]), 80));
-        } else {
-            out += std::string(80, ' ');
-        }
-        out += '\n';
-    }
-    int column = screen ? screen->cursorColumn : 1;
-    int row = screen ? screen->cursorRow : 1;
-    out += "cursor " + std::to_string(column) + " " + std::to_string(row) + "\n";
-    return out;
 }
 
 class HeadlessBackend final : public internal::Backend {
@@ -328,12 +300,7 @@ public:
     // ---- the end ----
     void ProcessEnding(const ScreenSnapshot* screen) override {
         if (!script_.given) headless::MirrorUnseenScreen(screen);
-        if (const char* path = std::getenv("KELMAR_SCREEN_DUMP"); path && *path) {
-            WriteFile(path, ScreenDumpText(screen));
-        }
-        if (const char* path = std::getenv("KELMAR_CLIPBOARD_DUMP"); path && *path) {
-            WriteFile(path, Cp1252ToUtf8(hasClipboard_ ? clipboard_ : std::string()));
-        }
+        internal::WriteEndDumps(screen, hasClipboard_ ? clipboard_ : std::string());
     }
 
     // ---- what tests look at ----

@@ -4,18 +4,18 @@
 // the layer's key events (sdl_internal.h), the close box a close request, the right button and
 // the pointer the magnifier's mouse messages.
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <mutex>
-#include <thread>
 
+#include "platform/backend_wake.h"
 #include "platform/cp1252.h"
+#include "platform/end_dumps.h"
 #include "platform/sdl.h"
 #include "platform/sdl_internal.h"
+#include "platform/window_internal.h"
 
 namespace plat::sdl {
 namespace {
@@ -23,61 +23,6 @@ namespace {
 constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_ARGB8888;
 // The longest a wait sleeps without looking again; wake-ups normally come long before.
 constexpr Uint32 kWaitSlice = 500;
-// How long the watcher waits for a posted message before it looks whether it is still wanted.
-constexpr unsigned kWatchSlice = 250;
-
-// Wakes the program's SDL_WaitEvent when another thread (the sound device, a voice) posts a
-// message while the program waits: SDL and the layer's queue have separate waits, and this
-// thread bridges them with an SDL event, which SDL_PushEvent may send from any thread.
-class PostWatcher {
-public:
-    explicit PostWatcher(Uint32 wakeEvent) : wakeEvent_(wakeEvent), thread_([this] { Run(); }) {}
-    ~PostWatcher() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    void Arm() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            armed_ = true;
-        }
-        changed_.notify_all();
-    }
-    void Disarm() {
-        std::lock_guard<std::mutex> hold(lock_);
-        armed_ = false;
-    }
-
-private:
-    void Run() {
-        std::unique_lock<std::mutex> hold(lock_);
-        for (;;) {
-            changed_.wait(hold, [this] { return stop_ || armed_; });
-            if (stop_) return;
-            hold.unlock();
-            const bool posted = internal::WaitForPostedMessage(kWatchSlice);
-            hold.lock();
-            if (posted && armed_) {
-                armed_ = false;
-                SDL_Event wake{};
-                wake.type = wakeEvent_;
-                SDL_PushEvent(&wake);
-            }
-        }
-    }
-
-    Uint32 wakeEvent_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool armed_ = false;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 struct ShownWindow {
     SDL_Window* window = nullptr;
     SDL_Surface* canvas = nullptr;
@@ -117,9 +62,9 @@ SDL_Rect ToSdl(const Rect& r) {
     return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-SDL_Surface* NewCanvas(int width, int height) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
-                                                    kCanvasFormat);
+SDL_Surface* NewCanvas(int width, int height, Uint32 format) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, format);
     if (!s) return nullptr;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
@@ -155,7 +100,12 @@ void MoveWithin(SDL_Surface* s, const Rect& from, int toX, int toY) {
 
 class SdlBackend final : public internal::Backend {
 public:
-    SdlBackend() : wakeEvent_(SDL_RegisterEvents(1)), watcher_(wakeEvent_) {
+    SdlBackend()
+        : wakeEvent_(SDL_RegisterEvents(1)), watcher_([event = wakeEvent_] {
+              SDL_Event wake{};
+              wake.type = event;
+              SDL_PushEvent(&wake);
+          }) {
         dummy_ = std::strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0 ||
                  std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
     }
@@ -210,7 +160,11 @@ public:
         }
         SDL_Window* w = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), outer.left, outer.top,
                                          width, height, flags);
-        SDL_Surface* canvas = w ? NewCanvas(width, height) : nullptr;
+        // The canvas has the screen's own pixel format, so that putting it on the screen is a
+        // plain copy rather than a conversion of every pixel.
+        SDL_Surface* screen = w ? SDL_GetWindowSurface(w) : nullptr;
+        if (screen && screen->format->BytesPerPixel == 4) canvasFormat_ = screen->format->format;
+        SDL_Surface* canvas = w ? NewCanvas(width, height, canvasFormat_) : nullptr;
         if (!canvas) {
             // Nothing could be seen and no key could reach the program, which would wait for
             // one for ever: better to end, saying why.
@@ -296,7 +250,7 @@ public:
         ShownWindow* w = Find(handle);
         if (!w) return false;
         SDL_FreeSurface(w->capture);
-        w->capture = NewCanvas(width, height);
+        w->capture = NewCanvas(width, height, canvasFormat_);
         if (!w->capture) return false;
         SDL_Rect from{0, 0, width, height};
         SDL_BlitSurface(w->canvas, &from, w->capture, nullptr);
@@ -362,9 +316,13 @@ public:
     }
 
     // ---- the end ----
-    void ProcessEnding(const ScreenSnapshot*) override {
+    void ProcessEnding(const ScreenSnapshot* screen) override {
         Present();
         effects_.Stop();
+        std::string clipboard;
+        bool has = false;
+        GetClipboardText(clipboard, has);
+        internal::WriteEndDumps(screen, clipboard);
     }
 
     SDL_Window* WindowOf(WindowHandle handle) {
@@ -442,7 +400,13 @@ private:
                 RequestClose();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                GrowCanvas(handle, *w, e.data1, e.data2);
+                GrowCanvas(*w, e.data1, e.data2);
+                internal::WindowResized(handle, e.data1, e.data2);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Deliver();  // the keys pressed before it still go to the window
+                internal::WindowFocusChanged(handle, e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
@@ -454,19 +418,18 @@ private:
         }
     }
 
-    // A larger window gets a larger canvas (a smaller one keeps it, so nothing drawn is lost),
-    // and the program is asked to paint it all again.
-    void GrowCanvas(WindowHandle handle, ShownWindow& w, int width, int height) {
+    // A larger window gets a larger canvas (a smaller one keeps it, so nothing drawn is lost);
+    // the program is told of the new size and paints it all again.
+    void GrowCanvas(ShownWindow& w, int width, int height) {
         Mark(w, nullptr);
         if (width <= w.canvas->w && height <= w.canvas->h) return;
         SDL_Surface* larger =
-            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h));
+            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h), canvasFormat_);
         if (!larger) return;
         SDL_BlitSurface(w.canvas, nullptr, larger, nullptr);
         SDL_FreeSurface(w.canvas);
         w.canvas = larger;
         Mark(w, nullptr);
-        InvalidateRect(handle, nullptr, false);
     }
 
     // Puts what changed of every canvas on the screen, with the caret drawn in inverted colours
@@ -509,8 +472,9 @@ private:
     }
 
     Uint32 wakeEvent_;
-    PostWatcher watcher_;
+    internal::PostWatcher watcher_;
     bool dummy_ = false;
+    Uint32 canvasFormat_ = kCanvasFormat;
     std::uint64_t lastLook_ = 0;
     std::map<WindowHandle, ShownWindow> windows_;
     CaretState caret_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sdl.h"
 #include "platform/sdl_internal.h"
 
 namespace plat::sdl {
@@ -93,6 +94,9 @@ bool SoundEffects::Open() {
     want.callback = Fill;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0 && ReleaseIdleWaveDevice()) {
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
     if (device_ == 0) {
         if (!told_) {
             std::fprintf(stderr,

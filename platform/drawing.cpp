@@ -179,6 +179,10 @@ void StopMemorySound() {
     internal::CurrentBackend().StopSound();
 }
 
+bool KeyReleasesReported() {
+    return internal::CurrentBackend().ReportsKeyReleases();
+}
+
 void ShowMessage(const std::string& text) {
     internal::CurrentBackend().ShowMessage(text);
 }

@@ -6,40 +6,16 @@
 #include "platform/espeak_speaker.h"
 #include "platform/platform_voices.h"
 #include "platform/sapi5.h"
+#include "platform/voice_tokens.h"
 
 namespace plat {
 namespace {
 
-class EspeakVoiceToken : public ComObject<ISpeechObjectToken> {
-public:
-    explicit EspeakVoiceToken(std::size_t index) : index_(index) {}
-    std::size_t Index() const { return index_; }
-    HResult GetDescription(long, std::string* description) override {
-        if (!description) return kPointer;
-        *description = SpeakerVoices().at(index_).name;
-        return kOk;
-    }
-
-private:
-    std::size_t index_;
-};
-
-class EspeakVoiceTokens : public ComObject<ISpeechObjectTokens> {
-public:
-    HResult Count(long* count) override {
-        if (!count) return kPointer;
-        *count = static_cast<long>(SpeakerVoices().size());
-        return kOk;
-    }
-    HResult Item(long index, ISpeechObjectToken** token) override {
-        if (!token) return kPointer;
-        *token = nullptr;
-        if (index < 0 || static_cast<std::size_t>(index) >= SpeakerVoices().size())
-            return kInvalidArgument;
-        *token = new EspeakVoiceToken(static_cast<std::size_t>(index));
-        return kOk;
-    }
-};
+std::vector<std::string> VoiceNames() {
+    std::vector<std::string> names;
+    for (const SpeakerVoice& v : SpeakerVoices()) names.push_back(v.name);
+    return names;
+}
 
 bool Blank(const std::string& text) {
     for (unsigned char c : text)
@@ -61,11 +37,11 @@ public:
     HResult GetVoices(const std::string&, const std::string&,
                       ISpeechObjectTokens** tokens) override {
         if (!tokens) return kPointer;
-        *tokens = new EspeakVoiceTokens;
+        *tokens = new VoiceTokens(VoiceNames());
         return kOk;
     }
     HResult PutVoice(ISpeechObjectToken* token) override {
-        auto* ours = dynamic_cast<EspeakVoiceToken*>(token);
+        auto* ours = dynamic_cast<VoiceToken*>(token);
         if (!ours) return kInvalidArgument;
         SelectSpeakerVoice(ours->Index());
         return kOk;

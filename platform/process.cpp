@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/backend_terminal.h"
 #include "platform/sdl.h"
 
 namespace plat {
@@ -83,19 +84,29 @@ void EndAtExit() {
     std::cout.flush();
 }
 
-// KELMAR_BACKEND: "headless" (the tests), "sdl" (a window), or unset: a window when a display
-// can be opened, else headless, said on standard error so that a silent exit is never a mystery.
+std::unique_ptr<internal::Backend> TerminalOrHeadless() {
+    std::string why;
+    if (std::unique_ptr<internal::Backend> terminal = term::MakeBackend(why)) return terminal;
+    std::fprintf(stderr, "no terminal to draw on (%s); running headless\n", why.c_str());
+    return internal::MakeHeadlessBackend();
+}
+
+// KELMAR_BACKEND: "headless" (the tests), "sdl" (a window), "terminal", or unset: a window when a
+// display can be opened, else the terminal when standard input is one, else headless, said on
+// standard error so that a silent exit is never a mystery.
 std::unique_ptr<internal::Backend> ChooseBackend() {
     const char* name = std::getenv("KELMAR_BACKEND");
     const bool unset = !name || !*name;
     if (!unset && std::strcmp(name, "headless") == 0) return internal::MakeHeadlessBackend();
     if (unset && State().noWindow) return internal::MakeHeadlessBackend();
+    if (!unset && std::strcmp(name, "terminal") == 0) return TerminalOrHeadless();
     if (!unset && std::strcmp(name, "sdl") != 0) {
         std::fprintf(stderr, "KELMAR_BACKEND=%s is not available; using headless\n", name);
         return internal::MakeHeadlessBackend();
     }
     std::string why;
     if (std::unique_ptr<internal::Backend> window = sdl::MakeBackend(why)) return window;
+    if (term::HaveTerminal()) return TerminalOrHeadless();
     std::fprintf(stderr, "no display for a window (%s); running headless\n", why.c_str());
     return internal::MakeHeadlessBackend();
 }

@@ -16,4 +16,8 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why);
 // driver or device; the caller decides what to fall back to.
 const WaveDeviceOps& WaveDevice();
 
+// Closes the sound device now if it is only kept open between sounds (a driver that allows one
+// device at a time needs it for the small sounds). True when one was closed.
+bool ReleaseIdleWaveDevice();
+
 }  // namespace plat::sdl

@@ -14,6 +14,7 @@
 #include "platform/platform_voices.h"
 #include "platform/sapi5.h"
 #include "platform/voice_stream.h"
+#include "platform/voice_tokens.h"
 
 namespace plat {
 namespace {
@@ -35,40 +36,6 @@ SpeechdState& Speechd() {
     static SpeechdState state;
     return state;
 }
-
-class SpeechdToken : public ComObject<ISpeechObjectToken> {
-public:
-    explicit SpeechdToken(SpeechdVoiceInfo voice) : voice_(std::move(voice)) {}
-    const SpeechdVoiceInfo& Voice() const { return voice_; }
-    HResult GetDescription(long, std::string* description) override {
-        if (!description) return kPointer;
-        *description = voice_.name;
-        return kOk;
-    }
-
-private:
-    SpeechdVoiceInfo voice_;
-};
-
-class SpeechdTokens : public ComObject<ISpeechObjectTokens> {
-public:
-    explicit SpeechdTokens(std::vector<SpeechdVoiceInfo> voices) : voices_(std::move(voices)) {}
-    HResult Count(long* count) override {
-        if (!count) return kPointer;
-        *count = static_cast<long>(voices_.size());
-        return kOk;
-    }
-    HResult Item(long index, ISpeechObjectToken** token) override {
-        if (!token) return kPointer;
-        *token = nullptr;
-        if (index < 0 || static_cast<std::size_t>(index) >= voices_.size()) return kInvalidArgument;
-        *token = new SpeechdToken(voices_[static_cast<std::size_t>(index)]);
-        return kOk;
-    }
-
-private:
-    std::vector<SpeechdVoiceInfo> voices_;
-};
 
 std::vector<SpeechdVoiceInfo> ListVoices(SPDConnection* connection) {
     std::vector<SpeechdVoiceInfo> brazilian, others;
@@ -105,15 +72,17 @@ public:
     HResult GetVoices(const std::string&, const std::string&,
                       ISpeechObjectTokens** tokens) override {
         if (!tokens) return kPointer;
-        *tokens = new SpeechdTokens(voices_);
+        std::vector<std::string> names;
+        for (const SpeechdVoiceInfo& v : voices_) names.push_back(v.name);
+        *tokens = new VoiceTokens(names);
         return kOk;
     }
     HResult PutVoice(ISpeechObjectToken* token) override {
-        auto* ours = dynamic_cast<SpeechdToken*>(token);
-        if (!ours) return kInvalidArgument;
-        if (!ours->Voice().language.empty())
-            spd_set_language(connection_, ours->Voice().language.c_str());
-        return spd_set_synthesis_voice(connection_, ours->Voice().name.c_str()) == 0 ? kOk : kFail;
+        auto* ours = dynamic_cast<VoiceToken*>(token);
+        if (!ours || ours->Index() >= voices_.size()) return kInvalidArgument;
+        const SpeechdVoiceInfo& voice = voices_[ours->Index()];
+        if (!voice.language.empty()) spd_set_language(connection_, voice.language.c_str());
+        return spd_set_synthesis_voice(connection_, voice.name.c_str()) == 0 ? kOk : kFail;
     }
     HResult PutRate(long rate) override {
         if (rate < -10 || rate > 10) return kInvalidArgument;

@@ -336,5 +336,31 @@ WindowHandle FocusWindow() {
     return State().focus;
 }
 
+void WindowResized(WindowHandle window, int clientWidth, int clientHeight) {
+    WindowEntry* w = Find(window);
+    if (!w || (w->clientWidth == clientWidth && w->clientHeight == clientHeight)) return;
+    internal::Backend& backend = CurrentBackend();
+    const int frameW = backend.SystemMetric(Metric::FrameWidth);
+    const int frameH = backend.SystemMetric(Metric::FrameHeight);
+    const int caption = backend.SystemMetric(Metric::CaptionHeight);
+    w->outer.right = w->outer.left + clientWidth + 2 * frameW;
+    w->outer.bottom = w->outer.top + clientHeight + 2 * frameH + caption;
+    w->clientWidth = clientWidth;
+    w->clientHeight = clientHeight;
+    Send(window, kMsgSize, 0, PointParam(clientWidth, clientHeight));
+    InvalidateRect(window, nullptr, true);
+}
+
+void WindowFocusChanged(WindowHandle window, bool gained) {
+    WindowState& s = State();
+    if (!Find(window)) return;
+    if (gained) {
+        s.active = window;
+        MoveFocus(window);
+    } else if (s.focus == window) {
+        MoveFocus(0);
+    }
+}
+
 }  // namespace internal
 }  // namespace plat

@@ -117,6 +117,11 @@ void MessageBeep();
 bool PlayMemorySoundLooped(const std::uint8_t* image, std::size_t size);
 void StopMemorySound();
 
+// ---- keyboard ---------------------------------------------------------------------------------
+// False when the keyboard only tells that keys were pressed, not when they are released (a
+// terminal without the kitty keyboard protocol): chords of keys held together cannot be typed.
+bool KeyReleasesReported();
+
 // ---- message box ------------------------------------------------------------------------------
 // Shows a text to the user and waits until it is acknowledged (headless: written to standard
 // error and returns at once).

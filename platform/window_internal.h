@@ -14,6 +14,12 @@ bool FindPaintRequest(WindowHandle filter, WindowHandle& window);
 // cleared anyway, so that a procedure that ignores paint requests cannot make the queue spin.
 LResult SendPaint(WindowHandle window, WindowProc proc, WParam wparam, LParam lparam);
 
+// For backends: the user resized a window (its client area is now this size) or moved the
+// keyboard focus to or away from it. The window gets kMsgSize, or kMsgSetFocus / kMsgKillFocus,
+// at once, as the platform sends them.
+void WindowResized(WindowHandle window, int clientWidth, int clientHeight);
+void WindowFocusChanged(WindowHandle window, bool gained);
+
 // The window is being destroyed: its caret goes with it.
 void ForgetCaretOf(WindowHandle window);
 

@@ -188,12 +188,16 @@ void BuildWaveHeader(std::uint8_t* buffer, std::uint32_t dataSize, std::uint32_t
 
 void SpeakPunctuation(const std::string& text) {
     if (text.empty() || KeyAvailable()) return;
-    const SpeechState& s = SpeechSettings();
     WaitWhileBusy();
-    char mark = text[0];
-    SpeakCharacter(static_cast<std::uint8_t>(mark));
+    SpeakCharacter(static_cast<std::uint8_t>(text[0]));
+    PunctuationPause(text);
+}
+
+void PunctuationPause(const std::string& text) {
+    if (text.empty() || KeyAvailable()) return;
+    const SpeechState& s = SpeechSettings();
     bool blankAfter = text.size() > 1 && text[1] == ' ';
-    switch (mark) {
+    switch (text[0]) {
         case '(':
         case ')':
         case ':':

@@ -23,6 +23,8 @@ void PauseUnlessKey(int milliseconds);
 void BuildWaveHeader(std::uint8_t* buffer, std::uint32_t dataSize, std::uint32_t rate,
                      std::uint16_t bits, std::uint16_t channels);
 void SpeakPunctuation(const std::string& text);
+// Only the pause SpeakPunctuation makes after the mark, the mark unsaid (natural reading).
+void PunctuationPause(const std::string& text);
 std::string UpperCaseLatin1(const std::string& text);
 void DialDtmf(const std::string& text);
 

@@ -12,6 +12,8 @@
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
+#include "tts/ansi_text.h"
+#include "tts/natural_reading.h"
 
 namespace {
 
@@ -112,7 +114,7 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
     ++split.at;
 }
 
-void SpeakPiece(const SpeechPiece& piece) {
+void SpeakPiece(const SpeechPiece& piece, bool natural) {
     if (piece.clickFirst) PlayClick();
     switch (piece.kind) {
         case SpeechPieceKind::Nothing:
@@ -133,7 +135,12 @@ void SpeakPiece(const SpeechPiece& piece) {
             SpeakPhonemes(TextToPhonemes(piece.text), 0);
             break;
         case SpeechPieceKind::Punctuation:
-            SpeakPunctuation(piece.text);
+            // Natural reading leaves the full stop that ends a sentence unsaid, paused on.
+            if (natural && piece.text[0] == '.') {
+                PunctuationPause(piece.text);
+            } else {
+                SpeakPunctuation(piece.text);
+            }
             break;
     }
 }
@@ -179,8 +186,11 @@ void SpeakText(const std::string& text) {
         SpeakWithEngine(text);  // the engine gets the text unchanged
         return;
     }
+    // A lone mark keeps its name even in natural reading: the user asked for that character.
+    bool natural = tts::NaturalReadingModule().speechServices && tts::Trim(text).size() > 1;
     TextSplitter split;
-    StartTextSplitter(split, text);
+    StartTextSplitter(split,
+                      natural ? tts::ReadNaturally(text, tts::NaturalReader::Splitter) : text);
     s.StopRequested = false;
     SpeechPiece piece;
     while (!s.StopRequested) {
@@ -189,6 +199,6 @@ void SpeakText(const std::string& text) {
             return;
         }
         if (!NextSpeechPiece(split, piece)) return;
-        SpeakPiece(piece);
+        SpeakPiece(piece, natural);
     }
 }

@@ -4,7 +4,9 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
-          speech-dispatcher libspeechd-dev wbrazilian clang-format python3)
+          speech-dispatcher libspeechd-dev wbrazilian clang-format python3
+          xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
+          gettext manpages-pt-br)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -198,9 +198,10 @@ const SoundRule* FindSoundRule(const WordView& word, int position) {
     const unsigned letter = static_cast<unsigned char>(Upper(word.at(position)));
     if (letter < kFirstRuleChar || letter >= kFirstRuleChar + kRuleListCount) return nullptr;
     for (const SoundRule& rule : RuleTables().lists[letter - kFirstRuleChar]) {
+        const int after = position + static_cast<int>(rule.centre.size());
+        if (rule.rightLead != 0 && Upper(word.at(after)) != rule.rightLead) continue;
         if (!MatchCentre(rule.centre, word, position)) continue;
         if (!MatchLeftContext(rule.leftContext, word, position - 1)) continue;
-        const int after = position + static_cast<int>(rule.centre.size());
         if (MatchRightContext(rule.rightContext, word, after)) return &rule;
     }
     return nullptr;

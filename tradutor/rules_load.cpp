@@ -53,6 +53,8 @@ void AddRuleLine(const std::string& line) {
     rule.centre = Field(line, open + 1, close, kRuleCentreWidth);
     rule.rightContext = Field(line, close + 1, equals, kRuleContextWidth);
     if (equals < line.size()) rule.output = Field(line, equals + 1, outputEnd, kRuleOutputWidth);
+    const char lead = rule.rightContext.empty() ? '\0' : rule.rightContext[0];
+    if (lead >= 'A' && lead <= 'Z') rule.rightLead = lead;
 
     const unsigned first = static_cast<unsigned char>(rule.centre[0]);
     if (first < kFirstRuleChar || first >= kFirstRuleChar + kRuleListCount) return;

@@ -18,6 +18,9 @@ struct SoundRule {
     std::string centre;
     std::string rightContext;
     std::string output;
+    // The letter A-Z the right context begins with, or 0: the matcher drops such a rule at once
+    // when the letter after the centre differs (most rules of a vowel's list are endings).
+    char rightLead = 0;
 };
 
 struct palavra_alias {

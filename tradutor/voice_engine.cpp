@@ -5,6 +5,7 @@
 #include "crt/crt.h"
 #include "tradutor/sapi4_voice.h"
 #include "tradutor/sapi5_voice.h"
+#include "tts/kmtolmek.h"
 
 namespace {
 
@@ -23,9 +24,14 @@ struct VoiceEngineOps {
 
 // Each engine of this build, or none when it is not part of it. An absent engine cannot start,
 // so the speech services keep speaking with the diphone synthesizer, and it is never busy.
+// The Portuguese TTS engine; its busy test has no text-only form.
 const VoiceEngineOps* NoreaVoiceEngine() {
-    return nullptr;
-}  // the Portuguese TTS engine
+    static const VoiceEngineOps ops{
+        tts::StartNoreaVoice, tts::CloseNoreaVoice, tts::SpeakNoreaVoice,
+        [](bool) { return tts::NoreaVoiceBusy(); }, tts::StopNoreaVoice};
+    return &ops;
+}
+
 // SAPI 5, standard library
 const VoiceEngineOps* Sapi5VoiceEngine() {
     static const VoiceEngineOps ops{

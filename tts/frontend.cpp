@@ -1,7 +1,9 @@
 #include "tts/frontend.h"
 
+#include "platform/files.h"
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
+#include "tts/natural_reading.h"
 #include "tts/normalise.h"
 #include "tts/prosody.h"
 
@@ -16,38 +18,52 @@ FrontEndFiles FrontEndFilesIn(const std::string& folder, const std::string& base
 
 namespace {
 
-// The engine's words for the failure, and the file that failed.
-bool Failed(const char* what, const std::string& file, std::string& error) {
-    error = std::string(what) + ": " + file;
+bool Readable(const std::string& path) {
+    std::FILE* f = plat::OpenFile(path, "rb");
+    if (f != nullptr) std::fclose(f);
+    return f != nullptr;
+}
+
+bool Failed(std::string& error, const char* reason, std::string* file, const std::string& which) {
+    error = reason;
+    if (file != nullptr) *file = plat::ResolvePath(which);
     return false;
 }
 
-const char* const kLexiconError = "Erro na base de dados de portugu\xEAs";
-const char* const kAbbreviationError = "Erro no arquivo de abreviaturas";
-const char* const kProsodyError =
-    "Erro no arquivo de pros\xF3"
-    "dia";
-const char* const kDiphoneError = "Erro no arquivo de difones";
-
 }  // namespace
 
-bool LoadFrontEnd(const FrontEndFiles& files, std::string& error) {
+bool LoadFrontEnd(const FrontEndFiles& files, std::string& error, std::string* file) {
     ReleaseRules();
     ReleaseDiphoneList();
-    // LoadLexicon's two steps, apart so that the message names the file that failed.
-    ClearExceptions();
-    if (!LoadRules(files.rules)) return Failed(kLexiconError, files.rules, error);
-    if (!LoadExceptions(files.exceptions)) return Failed(kLexiconError, files.exceptions, error);
+    if (!LoadLexicon(files.rules, files.exceptions)) {
+        // Both files make the lexicon: the one that cannot be read, else the rules.
+        const std::string& which =
+            Readable(files.rules) && !Readable(files.exceptions) ? files.exceptions : files.rules;
+        return Failed(error, "Erro na base de dados de portugu\xEAs", file, which);
+    }
     if (!LoadAbbreviations(files.abbreviations))
-        return Failed(kAbbreviationError, files.abbreviations, error);
-    if (!LoadProsody(files.prosody)) return Failed(kProsodyError, files.prosody, error);
-    if (!LoadDiphoneList(files.diphones)) return Failed(kDiphoneError, files.diphones, error);
+        return Failed(error, "Erro no arquivo de abreviaturas", file, files.abbreviations);
+    const char* prosodyError =
+        "Erro no arquivo de pros\xF3"
+        "dia";
+    if (!LoadProsody(files.prosody)) return Failed(error, prosodyError, file, files.prosody);
+    if (!LoadDiphoneList(files.diphones)) return Failed(error, prosodyError, file, files.diphones);
     return true;
 }
 
+namespace {
+
+// The first stage, with the natural reading before it when the configuration asks for it.
+std::string Normalised(std::string_view text) {
+    return NaturalReadingModule().frontEnd ? NormaliseText(ReadNaturally(text))
+                                           : NormaliseText(text);
+}
+
+}  // namespace
+
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor) {
     FrontEndResult r;
-    r.normalised = NormaliseText(text);
+    r.normalised = Normalised(text);
     r.tokens = Tokenise(r.normalised);
     r.patterns = ApplyProsodyPatterns(r.tokens, true);
     r.phonemes = TranscribeTokens(r.patterns);
@@ -62,7 +78,7 @@ TextLines FrontEndLines(std::string_view text, double pitchFactor, double durati
     };
     TextLines tokens;
     {
-        TextLines normalised{NormaliseText(text)};
+        TextLines normalised{Normalised(text)};
         seen("normalised", normalised);
         tokens = Tokenise(normalised.front());
     }
@@ -136,7 +152,7 @@ private:
 
 void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
                     const LineBatchSink& sink) {
-    std::string normalised = NormaliseText(text);
+    std::string normalised = Normalised(text);
     TokenReader reader(normalised);
     PatternChooser chooser(true);
     PhonemeStream phonemes(pitchFactor, durationFactor, sink);

@@ -16,8 +16,9 @@ struct FrontEndFiles {
 // Folder in Windows or Linux form, with or without its final separator.
 FrontEndFiles FrontEndFilesIn(const std::string& folder, const std::string& base);
 
-// Loads all five; on failure returns false with the reason in `error`.
-bool LoadFrontEnd(const FrontEndFiles& files, std::string& error);
+// Loads all five; on failure returns false with the reason in `error` (the engine's own words)
+// and, when `file` is given, the data file that failed in it.
+bool LoadFrontEnd(const FrontEndFiles& files, std::string& error, std::string* file = nullptr);
 
 struct FrontEndResult {
     std::string normalised;

@@ -17,6 +17,13 @@ PreprocState& State() {
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+// What separates words: the blank, and the tab and line breaks of a pasted text.
+bool IsSeparatorAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return true;  // the end of the text separates too
+    char c = text[pos];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 bool IsDigitAt(std::string_view text, std::size_t pos) {
     return pos < text.size() && IsDigit(static_cast<unsigned char>(text[pos]));
 }
@@ -35,22 +42,19 @@ bool IsThousandsPoint(std::string_view text, std::size_t pos) {
 }
 
 // A run of digits and dashes with at least one dash (a telephone or document number) is read
-// one character at a time. A long run without a dash is read as many numbers, each starting
-// here again: `dashlessEnd` remembers where the run already looked at ends, so that the run is
-// scanned once and not once per number (a line of a million digits).
-bool ReadDigitsAndDashes(std::string_view text, std::size_t& pos, std::string& out,
-                         std::size_t& dashlessEnd) {
-    if (pos < dashlessEnd) return false;
+// one character at a time.
+bool ReadDigitsAndDashes(std::string_view text, std::size_t& pos, std::string& out) {
+    // Right after a digit, the run was already scanned from its start and found without a
+    // dash (one with a dash is read whole): scanning it again for every group of digits would
+    // make a long run take a time that grows with its square.
+    if (pos > 0 && IsDigit(At(text, pos - 1))) return false;
     std::size_t end = pos;
     bool dash = false;
     while (end < text.size() && (IsDigit(At(text, end)) || text[end] == '-')) {
         dash = dash || text[end] == '-';
         ++end;
     }
-    if (!dash) {
-        dashlessEnd = end;
-        return false;
-    }
+    if (!dash) return false;
     for (; pos < end; ++pos) {
         out += ' ';
         out += text[pos] == '-' ? std::string("tra\xE7o") : CardinalText(text[pos] - '0');
@@ -135,13 +139,9 @@ std::string ReadWordToken(std::string_view text, std::size_t& pos) {
     return spelled;
 }
 
-namespace {
-
-// ReadNumberToken with what an earlier call of the same text learnt of the run (see
-// ReadDigitsAndDashes).
-std::string ReadNumber(std::string_view text, std::size_t& pos, std::size_t& dashlessEnd) {
+std::string ReadNumberToken(std::string_view text, std::size_t& pos) {
     std::string out;
-    if (ReadDigitsAndDashes(text, pos, out, dashlessEnd)) return out;
+    if (ReadDigitsAndDashes(text, pos, out)) return out;
     std::string zeros;
     while (At(text, pos) == '0' && IsDigitAt(text, pos + 1)) {
         zeros += "zero ";
@@ -166,43 +166,16 @@ std::string ReadNumber(std::string_view text, std::size_t& pos, std::size_t& das
     return zeros + CardinalText(value);
 }
 
-}  // namespace
-
-std::string ReadNumberToken(std::string_view text, std::size_t& pos) {
-    std::size_t dashlessEnd = 0;
-    return ReadNumber(text, pos, dashlessEnd);
-}
-
-namespace {
-
-// Tabs and line breaks part words as a blank does: "o\tu" is two words, and a point before a
-// line break ends a sentence rather than joining two words ("a.b").
-std::string BlanksForBreaks(std::string_view input) {
-    std::string text(input);
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-// A point that closes an abbreviation: followed by a blank, or ending the text.
-bool ClosesAbbreviation(std::string_view text, std::size_t pos) {
-    return At(text, pos) == '.' && (pos + 1 == text.size() || text[pos + 1] == ' ');
-}
-
-}  // namespace
-
 std::string NormaliseText(std::string_view input) {
     std::string single;
     if (input.size() == 1) {
         single = CharacterName(static_cast<unsigned char>(input[0]));
         input = single;
     }
-    std::string spaced = BlanksForBreaks(input);
-    std::string_view text = spaced;
+    std::string_view text = input;
     std::string out;
     out.reserve(text.size() * 2);
     std::size_t pos = 0;
-    std::size_t dashlessEnd = 0;
     while (pos < text.size()) {
         unsigned char c = At(text, pos);
         if (c == '-' && pos > 0 && text[pos - 1] == ' ' && At(text, pos + 1) == ' ') {
@@ -212,35 +185,41 @@ std::string NormaliseText(std::string_view input) {
             out += "menos ";
             ++pos;
         } else if (IsDigit(c)) {
-            out += ReadNumber(text, pos, dashlessEnd);
+            out += ReadNumberToken(text, pos);
             out += ' ';
             while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
                    IsDigitAt(text, pos + 1)) {
                 out += text[pos] == ',' ? "v\xEDrgula " : "ponto ";
                 ++pos;
-                out += ReadNumber(text, pos, dashlessEnd);
+                out += ReadNumberToken(text, pos);
                 out += ' ';
             }
         } else if (kWordLetters.Has(c)) {
             std::string word = ReadWordToken(text, pos);
             std::string expansion;
-            if (ClosesAbbreviation(text, pos)) expansion = FindAbbreviation(word);
+            if (At(text, pos) == '.' && IsSeparatorAt(text, pos + 1))
+                expansion = FindAbbreviation(word);
             if (!expansion.empty()) {
                 out += expansion;
-                // Mid-text the point belongs to the abbreviation; at the end it also closes
-                // the sentence, and stays to say so.
-                if (pos + 1 < text.size()) ++pos;
+                // The point of an abbreviation that ends the text or its line also ends the
+                // sentence, and stays for the melody.
+                bool last =
+                    pos + 1 >= text.size() || text[pos + 1] == '\n' || text[pos + 1] == '\r';
+                if (!last) ++pos;
             } else {
                 out += word;
             }
         } else if (text.substr(pos, 3) == "...") {
             out += "... ";
             pos += 3;
-        } else if (c == '.' && pos + 1 < text.size() && text[pos + 1] != ' ') {
+        } else if (c == '.' && !IsSeparatorAt(text, pos + 1)) {
             out += " ponto ";  // "a.b" reads "a ponto b"
             ++pos;
         } else if (kPunctuation.Has(c)) {
             out += static_cast<char>(c);
+            ++pos;
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            out += ' ';  // words on both sides stay apart
             ++pos;
         } else {
             out += ' ';

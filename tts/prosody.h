@@ -44,15 +44,14 @@ struct ProsodyState {
     int baseHertz = kDefaultBaseHertz;
     std::array<int, 10> hertzLevels{};  // kept from one load to the next unless the file sets them
     StringList diphones;                // "a-b", sorted, found ignoring case
-    bool showMessages = true;           // the prosody file's errors shown to the user
+    bool showMessages = true;           // the prosody file's messages go to the user
 };
 
 const ProsodyState& ProsodyModule();
+// Off where nobody reads them (the fuzz runs load thousands of broken files a second).
+void SetProsodyMessagesShown(bool shown);
 
 bool LoadProsody(const std::string& path);
-// Whether LoadProsody shows its errors in message boxes (on by default). A run that loads
-// file after broken file on purpose, as a fuzzer does, turns them off.
-void ShowProsodyMessages(bool shown);
 bool LoadDiphoneList(const std::string& path);
 void ReleaseDiphoneList();
 

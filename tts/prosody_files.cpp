@@ -37,6 +37,10 @@ const char* const kNoPatterns =
     "dia: especifica\xE7\xF5"
     "es ausentes";
 
+void ShowProsodyMessage(const std::string& text) {
+    if (ProsodyModule().showMessages) plat::ShowMessage(text);
+}
+
 const char* const kDurationSection = "[DURA\xC7\xC3O]";
 const char* const kKeySection = "[CHAVES]";
 const char* const kPatternSection =
@@ -49,10 +53,6 @@ constexpr std::size_t kCodeLength = 2;
 constexpr std::size_t kPatternLength = 3;
 
 using Lines = std::vector<std::string>;
-
-void ShowMessage(const std::string& text) {
-    if (MutableProsodyModule().showMessages) plat::ShowMessage(text);
-}
 
 // The lines of one section: after its heading, up to the next heading.
 // False when the heading is missing.
@@ -81,13 +81,13 @@ bool ReadDurations(const Lines& lines, ProsodyState& state) {
     for (const std::string& line : lines) {
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            ShowMessage(kBadPhoneme + line);
+            ShowProsodyMessage(kBadPhoneme + line);
             return false;
         }
         if (state.durations.size() >= kDurationCapacity) continue;
         PhonemeDuration entry{Before(line, equals).substr(0, kPhonemeNameLength), 0};
         if (!ParseInteger(After(line, equals), entry.milliseconds)) {
-            ShowMessage(kBadPhoneme + line);
+            ShowProsodyMessage(kBadPhoneme + line);
             entry.milliseconds = kUnknownDuration;
         }
         state.durations.push_back(std::move(entry));
@@ -99,14 +99,14 @@ bool ReadKeys(const Lines& lines, ProsodyState& state) {
     for (const std::string& line : lines) {
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            ShowMessage(kBadKey + line);
+            ShowProsodyMessage(kBadKey + line);
             return false;
         }
         TChave entry{AnsiUpperCase(Before(line, equals)),
                      AnsiUpperCase(After(line, equals)).substr(0, kCodeLength)};
         // Token lines hold the code in two fixed places: a shorter one would shift them.
         if (entry.Code.size() != kCodeLength) {
-            ShowMessage(kBadKey + line);
+            ShowProsodyMessage(kBadKey + line);
             continue;
         }
         if (state.keys.size() < kKeyCapacity) state.keys.push_back(std::move(entry));
@@ -154,27 +154,27 @@ bool ReadPatterns(const Lines& lines, ProsodyState& state) {
         std::string line = AnsiUpperCase(raw);
         if (line.rfind("HERTZ=", 0) == 0) {
             if (!ParseInteger(Trim(std::string_view(line).substr(6)), state.baseHertz)) {
-                ShowMessage(kBadValue + raw);
+                ShowProsodyMessage(kBadValue + raw);
                 return false;
             }
             continue;
         }
         if (line.rfind("TABHERTZ=", 0) == 0) {
             if (!ReadLevels(line.substr(9), state)) {
-                ShowMessage(kBadValue + raw);
+                ShowProsodyMessage(kBadValue + raw);
                 return false;
             }
             continue;
         }
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            ShowMessage(kBadKey + raw);
+            ShowProsodyMessage(kBadKey + raw);
             return false;
         }
         TProsodia rule = ParsePatternRule(line, equals);
         // Pattern and header lines hold the three pattern characters in fixed places.
         if (rule.Pattern.size() != kPatternLength) {
-            ShowMessage(kBadValue + raw);
+            ShowProsodyMessage(kBadValue + raw);
             continue;
         }
         if (state.patterns.size() < kPatternCapacity) state.patterns.push_back(std::move(rule));
@@ -209,6 +209,10 @@ const ProsodyState& ProsodyModule() {
     return MutableProsodyModule();
 }
 
+void SetProsodyMessagesShown(bool shown) {
+    MutableProsodyModule().showMessages = shown;
+}
+
 bool LoadProsody(const std::string& path) {
     ProsodyState& state = MutableProsodyModule();
     state.durations.clear();
@@ -217,29 +221,25 @@ bool LoadProsody(const std::string& path) {
     state.baseHertz = kDefaultBaseHertz;
     Lines file;
     if (!ReadTextLines(path, file)) {
-        ShowMessage(kNotFound);
+        ShowProsodyMessage(kNotFound);
         return false;
     }
     Lines section;
     if (!SectionLines(file, kDurationSection, section)) {
-        ShowMessage(kNoDurations);
+        ShowProsodyMessage(kNoDurations);
         return false;
     }
     if (!ReadDurations(section, state)) return false;
     if (!SectionLines(file, kKeySection, section)) {
-        ShowMessage(kNoKeys);
+        ShowProsodyMessage(kNoKeys);
         return false;
     }
     if (!ReadKeys(section, state)) return false;
     if (!SectionLines(file, kPatternSection, section)) {
-        ShowMessage(kNoPatterns);
+        ShowProsodyMessage(kNoPatterns);
         return false;
     }
     return ReadPatterns(section, state);
-}
-
-void ShowProsodyMessages(bool shown) {
-    MutableProsodyModule().showMessages = shown;
 }
 
 void ReleaseDiphoneList() {

@@ -2,11 +2,13 @@
 // utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
 // phonemes and the MBROLA lines, each under a heading line ("== mbrola" ...).
 //
-//   ttsphon [--utf8 | --cp1252] [--pho] [--data FOLDER] [--base NAME] < text
+//   ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] [--data FOLDER] [--base NAME] < text
 //
 // --utf8, --cp1252   input and output in UTF-8 or in Windows-1252; by default as the locale's
 //          character set says (UTF-8 on a UTF-8 terminal)
 // --pho    only the MBROLA lines
+// --natural, --plain   natural reading of money, dates, units ... on or off; by default as
+//          KELMAR.INI [NOREATTS] LEITURANATURAL says
 // --data, --base   where the five data files are; by default KELMAR.INI [NOREATTS] DIR and
 //          BASE, else the data built next to this program.
 #include <langinfo.h>
@@ -22,6 +24,7 @@
 #include "speech/config.h"
 #include "tts/ansi_text.h"
 #include "tts/frontend.h"
+#include "tts/natural_reading.h"
 
 namespace {
 
@@ -40,8 +43,8 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: ttsphon [--utf8 | --cp1252] [--pho] [--data FOLDER] [--base NAME] < "
-                 "text\n");
+                 "usage: ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] "
+                 "[--data FOLDER] [--base NAME] < text\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -51,6 +54,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.utf8 = arg == "--utf8";
         } else if (arg == "--pho") {
             options.phoOnly = true;
+        } else if (arg == "--natural" || arg == "--plain") {
+            tts::NaturalReadingModule().frontEnd = arg == "--natural";
         } else if ((arg == "--data" || arg == "--base") && i + 1 < argc) {
             (arg == "--data" ? options.folder : options.base) = argv[++i];
         } else {
@@ -60,7 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The base name of the data files: the option, the configuration, "portug".
+// The data folder: the option, the configuration, the data built beside the program, and last
+// the engine's customary folder.
 std::string BaseName(const Options& options) {
     if (!options.base.empty()) return options.base;
     std::string configured = ReadConfigValue("NOREATTS", "BASE");
@@ -76,25 +82,13 @@ std::string DataFolder(const Options& options) {
     std::string program = plat::ProgramPath();
     std::string built = program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
     if (plat::FileExists(built + "/" + BaseName(options) + ".nrl")) return built;
-    return {};
+    return "\\tarvel\\noreatts\\";
 }
-
-// The engine's customary folder, tried when nothing says where the data is.
-const char* const kCustomaryFolder = "\\tarvel\\noreatts\\";
 
 void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
     if (heading != nullptr) std::cout << "== " << heading << '\n';
     for (const std::string& line : lines)
         std::cout << (utf8 ? plat::Cp1252ToUtf8(line) : line) << '\n';
-}
-
-// Which data failed and, when no folder was given, where the user can say it.
-void ReportLoadFailure(const std::string& error, bool folderGiven) {
-    std::fprintf(stderr, "ttsphon: %s\n", plat::Cp1252ToUtf8(error).c_str());
-    if (!folderGiven)
-        std::fprintf(stderr,
-                     "ttsphon: no data folder was given (--data), configured (KELMAR.INI "
-                     "[NOREATTS] DIR) or built beside this program\n");
 }
 
 // Each stage's list printed as soon as it exists and then let go, so that a long line costs
@@ -115,26 +109,26 @@ void PrintUtterance(const std::string& text, const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
+    tts::StartNaturalReadingUnit();
     if (!ParseOptions(argc, argv, options)) {
         Usage();
         return 2;
     }
     std::string folder = DataFolder(options);
-    bool folderGiven = !folder.empty();
-    if (!folderGiven) folder = kCustomaryFolder;
-    std::string error;
-    if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error)) {
-        ReportLoadFailure(error, folderGiven);
+    std::string error, file;
+    if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error, &file)) {
+        std::fprintf(stderr, "ttsphon: %s: %s\n", plat::Cp1252ToUtf8(error).c_str(), file.c_str());
         return 1;
     }
     std::string line;
-    // What could not be written (a full disk) must not pass for a result.
+    // Stops at the first output that cannot be written (a full disk).
     while (std::cout && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text = options.utf8 ? plat::Utf8ToCp1252(line) : line;
         if (tts::Trim(text).empty()) continue;  // the engine says nothing for a blank text
         PrintUtterance(text, options);
     }
+    // What could not be written (a full disk) must not pass for a result.
     if (!std::cout.flush()) {
         std::fprintf(stderr, "ttsphon: the output could not be written\n");
         return 1;

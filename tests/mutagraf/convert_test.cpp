@@ -100,11 +100,12 @@ TEST(TextLines, AReadFailureIsNotTheEndOfTheFile) {
 class ConvertTest : public ::testing::Test {
 protected:
     // Converts `input` into a new file of the temporary folder and gives its bytes.
-    std::string Convert(const CodeTable& table, const std::string& input) {
+    std::string Convert(const CodeTable& table, const std::string& input,
+                        std::size_t block = kTextReadBlock) {
         const std::string output = (folder_.path() / "out.txt").string();
         std::FILE* in = FileWith(input);
         TextLineReader reader;
-        StartLineReader(reader, in);
+        StartLineReader(reader, in, block);
         OutputFile out;
         EXPECT_TRUE(CreateOutputFile(out, output));
         EXPECT_EQ(ConvertLines(table, reader, out), ConversionOutcome::Done);
@@ -121,6 +122,31 @@ CodeTable TableOf(const std::vector<std::pair<std::string, std::string>>& entrie
     for (const auto& [code, replacement] : entries) AddCodeEntry(table, code, replacement);
     IndexCodeTable(table);
     return table;
+}
+
+// A read buffer of a few bytes puts CR LF pairs, lone CRs, backticks and codes across the edges
+// of every read; the result must be the one of a buffer that holds the whole file.
+TEST_F(ConvertTest, ReadBufferEdgesChangeNothing) {
+    const CodeTable table = TableOf({{"`ab", "1"}, {"`abcd", "2"}, {"`x", "XY"}, {"`", "<>"}});
+    const struct {
+        const char* name;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"cr_lf_split", "abc\r\nde\r\nf", "abc\r\nde\r\nf\r\n"},
+        {"lone_cr_split", "ab\rc\r\r\nd", "abc\r\nd\r\n"},
+        {"code_split", "xy`abcd`ab`x`\n", "xy1cd1XY<>\r\n"},
+        {"cr_inside_code_split", "`a\rb`\r\n", "1<>\r\n"},
+        {"backtick_last_byte", "zz`", "zz<>\r\n"},
+        {"ctrl_z_after_split_line", "abcdefg\r\n\x1a`ab", "abcdefg\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = Convert(table, c.input);
+        EXPECT_EQ(whole, c.expected) << c.name;
+        for (std::size_t block = 1; block <= 5; ++block) {
+            EXPECT_EQ(Convert(table, c.input, block), whole) << c.name << " block " << block;
+        }
+    }
 }
 
 TEST_F(ConvertTest, EmptyTableOnlyMakesEveryLineEndCrLf) {

@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "platform/sdl_internal.h"
+#include "tests/platform/key_events.h"
 
 namespace {
 
 // ---- the keyboard translation, event by event ------------------------------------------------
-
-std::string Describe(const std::vector<plat::InputEvent>& events) {
-    std::string out;
-    for (const plat::InputEvent& e : events) {
-        if (!out.empty()) out += ", ";
-        out += e.kind == plat::InputEvent::Kind::KeyDown ? "down " : "up ";
-        char key[8];
-        std::snprintf(key, sizeof key, "%02X", static_cast<unsigned>(e.key));
-        out += key;
-        if (e.key == plat::kKeyPacket) out += "/" + std::to_string(e.character);
-        std::string mods = std::string(e.modifiers.ctrl ? "C" : "") + (e.modifiers.alt ? "A" : "") +
-                           (e.modifiers.shift ? "S" : "");
-        if (!mods.empty()) out += " " + mods;
-    }
-    return out;
-}
 
 struct Step {
     enum Kind { Down, Up, Text, End } kind;

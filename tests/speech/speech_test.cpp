@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "speech/startup.h"
 #include "tradutor/diphone.h"
+#include "tts/natural_reading.h"
 #include "voice_fixture.h"
 
 namespace speechtest {
@@ -250,6 +251,43 @@ TEST_F(SpeechServicesTest, SpeechBusyGivesWayToAWaitingKey) {
     EXPECT_FALSE(SpeechBusy());
     EXPECT_EQ(WaveBlocksInFlight(), 0);
     EXPECT_EQ(ReadKeyCode(), 'z');
+}
+
+}  // namespace
+}  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+// Natural reading: written forms are said in words, quotation marks left out, the full stop
+// that ends a sentence only paused on; other marks and a lone mark are still named.
+TEST_F(SpeechServicesTest, NaturalReadingLeavesMarksUnsaidButPaused) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> plain, natural;
+    };
+    const std::vector<Case> cases{
+        {"R$ 5.", {"_36.wav", "_46.wav"}, {}},
+        {"Foi? Sim!", {"_63.wav", "_33.wav"}, {}},
+        {"\"Sim\", disse.", {"_34.wav", "_34.wav", "_44.wav", "_46.wav"}, {"_44.wav"}},
+        {"(a; b)", {"_40.wav", "_59.wav", "_41.wav"}, {"_40.wav", "_59.wav", "_41.wav"}},
+        {"?", {"_63.wav"}, {"_63.wav"}},
+    };
+    tts::NaturalReadingState& natural = tts::NaturalReadingModule();
+    for (bool on : {false, true}) {
+        natural.speechServices = on;
+        for (const Case& c : cases) {
+            std::size_t before = PlayedFiles().size();
+            SpeakText(c.text);
+            std::vector<std::string> played = PlayedFiles();
+            played.erase(played.begin(), played.begin() + static_cast<long>(before));
+            EXPECT_EQ(played, on ? c.natural : c.plain) << c.text << (on ? " natural" : "");
+        }
+    }
+    std::uint64_t start = plat::TickCount();
+    SpeakText("fim. x");
+    EXPECT_GE(plat::TickCount() - start, 250u) << "the full stop still pauses";
+    natural.speechServices = false;
 }
 
 }  // namespace

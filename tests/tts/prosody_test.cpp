@@ -130,12 +130,20 @@ TEST(LoadProsody, ErrorsAreShownInTheirOwnWords) {
             EXPECT_EQ(shown, "message: " + S(c.message) + "\n") << what;
         }
         // With the messages turned off (as the fuzzer does), the same result and nothing shown.
-        tts::ShowProsodyMessages(false);
+        tts::SetProsodyMessagesShown(false);
         testing::internal::CaptureStderr();
         EXPECT_EQ(tts::LoadProsody(path), c.loads) << what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
-        tts::ShowProsodyMessages(true);
+        tts::SetProsodyMessagesShown(true);
     }
+    // Silenced, a broken file shows nothing and loads (or fails) just the same.
+    tts::SetProsodyMessagesShown(false);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(tts::LoadProsody(Folder().Write("e.pro", W(u8"[DURAÇÃO]\nabc\n"))));
+    EXPECT_TRUE(
+        tts::LoadProsody(Folder().Write("e.pro", W(u8"[DURAÇÃO]\na=xx\n[CHAVES]\n[PROSÓDIA]\n"))));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    tts::SetProsodyMessagesShown(true);
     // The bad duration still takes its place, with 100 ms.
     ASSERT_TRUE(
         LoadProsodyText("[DURA\xC7\xC3O]\na=xx\n[CHAVES]\n[PROS\xD3"

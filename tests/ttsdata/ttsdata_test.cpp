@@ -178,8 +178,9 @@ TEST_F(ShippedData, AbbreviationsExpandBeforeAPointAndABlank) {
         {u8"R. Direita", u8"rua Direita"},
         {u8"Pç. da Sé", u8"praça da Sé"},
         {u8"Cia. Ltda. fim", u8"companhia limitada fim"},
-        // at the end of the text the point closes the abbreviation and the sentence
+        // at the end of the text the abbreviation expands and its point ends the sentence
         {u8"o Sr.", u8"o senhor."},
+        {u8"pão, leite etc.", u8"pão, leite etcétera."},
         // ordinary words that end a sentence are no abbreviations
         {u8"vou ver. ele tem dez. ", u8"vou ver. ele tem dez. "},
     };

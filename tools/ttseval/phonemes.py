@@ -195,3 +195,92 @@ def from_ours(lines):
     if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
         stressed = 1  # short words carry no mark; their one vowel is the stressed one
     return syms, stressed
+
+
+# ---- the diphone voice's letter-to-sound rules (build/bin/rulephon)
+
+RULE_MULTI = ["tch", "dj", "nh", "lh", "rr", "ks"]
+RULE_MAP = {"a^": "a", "e": "e2", "e^": "e", "i^": "i", "o": "o2", "o^": "o", "u^": "u",
+            "a~": "an", "e~": "en", "i~": "in", "o~": "on", "u~": "un", "x": "S", "j": "Z",
+            "nh": "J", "lh": "L", "rr": "R", "tch": "tS", "dj": "dZ"}
+RULE_CONSONANTS = set("pbtdkgfvszxjmnlr") | {"nh", "lh", "rr", "tch", "dj"}
+
+
+def split_rules(group):
+    """The phones of one word's group, "[ k/A/ z/a^]": a blank starts a syllable, "/" parts
+    the outputs of the letters, an upper-case vowel is stressed, "_" and a character is that
+    character's recording (kept as one symbol). Gives (phone, stressed, after_blank, letter)
+    for each phone, letter counting the outputs from 0."""
+    text = group.strip()
+    if text.startswith("[") and text.endswith("]"):
+        text = text[1:-1]
+    out = []
+    blank = True
+    letter = 0  # which letter's output a phone belongs to
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c in " ":
+            blank = True
+            i += 1
+            continue
+        if c in "/|":
+            letter += c == "/"
+            i += 1
+            continue
+        if c == "_" and i + 1 < len(text):
+            out.append(("_" + text[i + 1], False, blank, letter))
+            i += 2
+            blank = False
+            continue
+        sym = next((m for m in RULE_MULTI if text.startswith(m, i)), c)
+        stressed = sym in "AEIOU"
+        sym = sym.lower()
+        i += len(sym)
+        if i < len(text) and text[i] in "^~" and sym in "aeiou":
+            sym += text[i]
+            i += 1
+        out.append((sym, stressed, blank, letter))
+        blank = False
+    return out
+
+
+def drop_epenthetic_i(phones):
+    """The voice says a stop or fricative that closes a syllable with a short i after it
+    (pacto: pa ki tu), as Brazilian speech often does; espeak-ng never writes it. The i that a
+    consonant letter's own output carries is set aside (and the tch or dj it made of a t or d
+    goes back to t or d: ritmo); an i written for a letter stays."""
+    out = []
+    for n, (sym, stressed, after_blank, letter) in enumerate(phones):
+        prev = phones[n - 1] if n > 0 else None
+        if sym == "i" and not stressed and prev is not None and prev[3] == letter and \
+                prev[0] in RULE_CONSONANTS:
+            # t and d said tch and dj only because of that i are t and d without it
+            if out and out[-1][0] in ("tch", "dj"):
+                out[-1] = (out[-1][0][0],) + out[-1][1:]
+            continue
+        out.append((sym, stressed, after_blank))
+    return out
+
+
+def from_rules_tokens(group):
+    toks = []
+    for sym, stressed, after_blank in drop_epenthetic_i(split_rules(group)):
+        prev = toks[-1].sym if toks else None
+        if sym == "ks":
+            toks += [Tok("k", stressed), Tok("s")]
+        elif sym == "r" and not after_blank:
+            # a syllable's r that follows a consonant is the tap of a cluster (prato); after a
+            # vowel it closes the syllable (porta, mar)
+            toks.append(Tok("r" if prev is not None and prev not in VOWELS and
+                            prev not in GLIDES else "r2", stressed))
+        else:
+            toks.append(Tok(RULE_MAP.get(sym, sym), stressed))
+    return toks
+
+
+def from_rules(group):
+    syms, stressed = common(from_rules_tokens(group))
+    if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
+        stressed = 1
+    return syms, stressed

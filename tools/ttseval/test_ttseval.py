@@ -97,6 +97,34 @@ class Halves(unittest.TestCase):
             self.assertLessEqual(set(sample[half]), set(whole[half]))
 
 
+class RulesSide(unittest.TestCase):
+    # the diphone voice's phoneme strings (rulephon), as the shipped rules write these words
+    CASES = [
+        ("casa", "[ k/A/ z/a^]", "k a z a", 2),
+        ("porta", "[ p/O/r/ t/a^]", "p o2 r2 t a", 2),
+        ("prato", "[ p/r/A/ t/u]", "p r a t u", 2),
+        ("carro", "[ k/A/ rr/u]", "k a R u", 2),
+        ("mesmo", "[ m/E^/ z/ m/u]", "m e z m u", 2),
+        ("sexual", "[ s/e^/ ks/u/A/w]", "s e k s u a w", 1),
+        ("cama", "[ k/A~/ m/a^]", "k a m a", 2),  # nasal before m: set aside on both sides
+        # the voice's short i after a consonant that closes a syllable is set aside, and the
+        # t it made tch is t again
+        ("opção", "[o^/ pi/ s/A~w]", "o p s an w", 1),
+        ("ritmo", "[ rr/I/ tchi/ m/u]", "R i t m u", 2),
+        # an i written for a letter stays
+        ("tia", "[ tch/I/a^]", "tS i a", 2),
+        # a word of one vowel carries no mark: that vowel is stressed
+        ("de", "[ dj/i]", "dZ i", 1),
+    ]
+
+    def test_cases(self):
+        for word, group, expected, stressed in self.CASES:
+            with self.subTest(word=word):
+                syms, st = phonemes.from_rules(group)
+                self.assertEqual(" ".join(syms), expected)
+                self.assertEqual(st, stressed)
+
+
 class Figures(unittest.TestCase):
     def test_one_wrong_phoneme_and_one_wrong_stress(self):
         ref = {"casa": "k'az&", "porta": "p'O*@-t&"}

@@ -1,0 +1,159 @@
+// How soon the window shows what happens, on an X display (Xvfb, 1024 x 768) started here: a key
+// event sent to crtdemo's window to its code drawn on the screen, and a full repaint of the
+// 80 x 25 cells through to the X server. 100 trials each, p50 and p99; goals 5 ms and 2 ms.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crt/crt.h"
+#include "mutagraf/units.h"
+#include "platform/process.h"
+#include "platform/window.h"
+#include "tests/platform/servers.h"
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTrials = 100;
+constexpr int kCellWidth = 12, kCellHeight = 29;  // the default cells of a 1024 x 768 screen
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(const char* what, std::vector<double> figures, double goal) {
+    if (figures.empty()) {
+        std::printf("%-40s no trial\n", what);
+        return;
+    }
+    std::sort(figures.begin(), figures.end());
+    std::printf("%-40s p50 %6.2f ms  p99 %6.2f ms  (goal %.0f ms, %zu trials)\n", what,
+                figures[figures.size() / 2],
+                figures[std::min(figures.size() - 1, figures.size() * 99 / 100)], goal,
+                figures.size());
+}
+
+// The upper half of the cell: the caret, an underline below the baseline, stands in the cell
+// before anything is written there.
+bool CellDrawn(Display* x, int column, int row) {
+    XImage* image = XGetImage(x, DefaultRootWindow(x), column * kCellWidth, row * kCellHeight,
+                              kCellWidth, kCellHeight / 2, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool bright = false;
+    for (int y = 0; y < kCellHeight / 2 && !bright; ++y) {
+        for (int i = 0; i < kCellWidth && !bright; ++i)
+            bright = (XGetPixel(image, i, y) & 0xFF) > 128;
+    }
+    XDestroyImage(image);
+    return bright;
+}
+
+Window ShownWindow(Display* x) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
+                found = children[i];
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+void SendKey(Display* x, Window w, KeySym key) {
+    XKeyEvent e{};
+    e.display = x;
+    e.window = w;
+    e.root = DefaultRootWindow(x);
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(x, key);
+    e.time = CurrentTime;
+    e.type = KeyPress;
+    XSendEvent(x, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+    e.type = KeyRelease;
+    XSendEvent(x, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(x);
+}
+
+// crtdemo writes "120 " for each x: the i-th key's code starts at column 4i of the first rows.
+std::vector<double> KeyToCell(const servers::Display& display, const std::string& bin) {
+    std::vector<double> out;
+    servers::Process demo("env DISPLAY=" + display.name() +
+                          " KELMAR_BACKEND=sdl SDL_AUDIODRIVER=dummy KELMAR_WINDIR=/nonexistent " +
+                          servers::Quote(bin + "/crtdemo") + " 2>/dev/null");
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (!x) return out;
+    Window w = 0;
+    servers::WaitFor([&] { return (w = ShownWindow(x)) != 0; }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (int i = 0; i < kTrials && w != 0; ++i) {
+        const int column = (4 * i) % 80, row = (4 * i) / 80;
+        const auto sent = Clock::now();
+        SendKey(x, w, XK_x);
+        bool drawn = false;
+        while (!(drawn = CellDrawn(x, column, row)) &&
+               Clock::now() - sent < std::chrono::seconds(1)) {
+        }
+        if (drawn) out.push_back(Ms(Clock::now() - sent));
+    }
+    SendKey(x, w, XK_Escape);
+    XCloseDisplay(x);
+    servers::WaitFor([&demo] { return !demo.Running(); }, 3000);
+    return out;
+}
+
+// In this process: the console on the display, every cell written, then the whole window
+// invalidated, painted and put on the screen.
+std::vector<double> FullRepaints(const servers::Display& display) {
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("KELMAR_BACKEND", "sdl", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("KELMAR_WINDIR", "/nonexistent", 1);
+    StartUnits();
+    ClearScreen();
+    std::string line(80, ' ');
+    for (int row = 0; row < 25; ++row) {
+        for (int c = 0; c < 80; ++c) line[c] = static_cast<char>('A' + (row + c) % 26);
+        MoveCursor(1, row + 1);
+        WriteToScreen(reinterpret_cast<const std::uint8_t*>(line.data()), 80);
+    }
+    std::vector<double> out;
+    for (int i = 0; i < kTrials; ++i) {
+        const auto start = Clock::now();
+        plat::InvalidateRect(ConsoleWindowHandle(), nullptr, false);
+        plat::UpdateWindow(ConsoleWindowHandle());
+        KeyAvailable();  // puts the canvas on the screen
+        out.push_back(Ms(Clock::now() - start));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    servers::Display display;
+    std::string why;
+    if (!display.Start(why)) {
+        std::printf("window_latency: no display (%s)\n", why.c_str());
+        return 1;
+    }
+    std::string bin = argv[0];
+    bin = bin.substr(0, bin.find_last_of('/') + 1);
+    const std::vector<double> keys = KeyToCell(display, bin.empty() ? "." : bin);
+    const std::vector<double> repaints = FullRepaints(display);
+    std::printf("window: Xvfb 1024 x 768, SDL2 window of 80 x 25 cells of 12 x 29 pixels\n");
+    Report("key event to its code drawn on screen", keys, 5);
+    Report("full repaint of 80 x 25 cells", repaints, 2);
+    plat::ExitProcess(0);
+}

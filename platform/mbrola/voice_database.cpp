@@ -1,0 +1,203 @@
+#include "voice_database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace mbr {
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutName(std::vector<std::uint8_t>& out, const std::string& name) {
+    for (std::size_t i = 0; i < 4; ++i) out.push_back(i < name.size() ? name[i] : 0);
+}
+
+std::string Key(std::string_view left, std::string_view right) {
+    std::string key(left);
+    key += '-';
+    key += right;
+    return key;
+}
+
+// A name field: 1 to 3 printable characters, zero-filled.
+bool ReadName(const std::uint8_t* p, std::string& name) {
+    std::size_t n = 0;
+    while (n < 4 && p[n] != 0) ++n;
+    if (n == 0 || n > kMaxPhoneName) return false;
+    for (std::size_t i = n; i < 4; ++i) {
+        if (p[i] != 0) return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] <= ' ' || p[i] == '-' || p[i] >= 0x7F) return false;
+    }
+    name.assign(reinterpret_cast<const char*>(p), n);
+    return true;
+}
+
+struct Counts {
+    std::uint32_t diphones = 0, marks = 0, samples = 0;
+};
+
+bool ReadHeader(const std::uint8_t* data, std::size_t size, VoiceDatabase& db, Counts& c,
+                std::string& error) {
+    if (size < kHeaderBytes || std::memcmp(data, kDatabaseMagic, 8) != 0) {
+        error = "not a voice database (no KMBRDB1 header)";
+        return false;
+    }
+    db.rate = U32(data + 8);
+    std::uint32_t period256 = U32(data + 12);
+    c = {U32(data + 16), U32(data + 20), U32(data + 24)};
+    db.period = period256 / 256.0;
+    if (db.rate != kVoiceRate) {
+        error = "sample rate " + std::to_string(db.rate) + " is not 16000";
+        return false;
+    }
+    if (db.period < 20 || db.period > 400) {
+        error = "analysis period out of range";
+        return false;
+    }
+    if (c.diphones == 0 || c.diphones > kMaxDiphones) {
+        error = "diphone count out of range";
+        return false;
+    }
+    std::uint64_t need = kHeaderBytes + std::uint64_t{c.diphones} * kRecordBytes +
+                         std::uint64_t{c.marks} * 4 + std::uint64_t{c.samples} * 2;
+    if (need != size) {
+        error = "file size " + std::to_string(size) + " does not match its counts";
+        return false;
+    }
+    return true;
+}
+
+bool CheckMarks(const VoiceDatabase& db, const Diphone& d) {
+    std::uint32_t previous = 0;
+    for (std::uint32_t i = 0; i < d.markCount; ++i) {
+        std::uint32_t at = db.marks[d.firstMark + i].offset;
+        if (at >= d.sampleCount || (i > 0 && at <= previous)) return false;
+        previous = at;
+    }
+    return true;
+}
+
+bool ReadRecord(const std::uint8_t* p, const Counts& c, Diphone& d) {
+    if (!ReadName(p, d.left) || !ReadName(p + 4, d.right)) return false;
+    d.firstSample = U32(p + 8);
+    d.sampleCount = U32(p + 12);
+    d.boundary = U32(p + 16);
+    d.firstMark = U32(p + 20);
+    d.markCount = U32(p + 24);
+    d.margin = U32(p + 28);
+    if (d.sampleCount == 0 || d.sampleCount > kMaxDiphoneSamples) return false;
+    if (d.firstSample > c.samples || c.samples - d.firstSample < d.sampleCount) return false;
+    if (d.margin >= d.sampleCount / 2 || d.boundary < d.Begin() || d.boundary > d.End())
+        return false;
+    if (d.markCount == 0 || d.firstMark > c.marks || c.marks - d.firstMark < d.markCount)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+const Diphone* VoiceDatabase::Find(std::string_view left, std::string_view right) const {
+    auto it = byName.find(Key(left, right));
+    return it == byName.end() ? nullptr : &diphones[it->second];
+}
+
+bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabase& db,
+                        std::string& error) {
+    db = VoiceDatabase{};
+    Counts c;
+    if (!ReadHeader(data, size, db, c, error)) return false;
+    const std::uint8_t* records = data + kHeaderBytes;
+    const std::uint8_t* marks = records + std::size_t{c.diphones} * kRecordBytes;
+    const std::uint8_t* samples = marks + std::size_t{c.marks} * 4;
+    db.marks.resize(c.marks);
+    for (std::uint32_t i = 0; i < c.marks; ++i) {
+        std::uint32_t v = U32(marks + 4 * std::size_t{i});
+        db.marks[i] = {v & ~kVoicedBit, (v & kVoicedBit) != 0};
+    }
+    db.samples.resize(c.samples);
+    for (std::uint32_t i = 0; i < c.samples; ++i) {
+        const std::uint8_t* s = samples + 2 * std::size_t{i};
+        db.samples[i] = static_cast<std::int16_t>(s[0] | (s[1] << 8));
+    }
+    db.diphones.resize(c.diphones);
+    for (std::uint32_t i = 0; i < c.diphones; ++i) {
+        Diphone& d = db.diphones[i];
+        if (!ReadRecord(records + std::size_t{i} * kRecordBytes, c, d) || !CheckMarks(db, d)) {
+            error = "diphone record " + std::to_string(i + 1) + " is damaged";
+            return false;
+        }
+        if (!db.byName.emplace(Key(d.left, d.right), i).second) {
+            error = "diphone " + Key(d.left, d.right) + " is stored twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadVoiceDatabase(const std::string& path, VoiceDatabase& db, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::vector<std::uint8_t> image;
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        image.insert(image.end(), chunk, chunk + got);
+    bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (!ParseVoiceDatabase(image.data(), image.size(), db, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> SerializeVoiceDatabase(const VoiceDatabase& db) {
+    std::vector<std::uint8_t> out(kDatabaseMagic, kDatabaseMagic + 8);
+    PutU32(out, db.rate);
+    PutU32(out, static_cast<std::uint32_t>(std::lround(db.period * 256)));
+    PutU32(out, static_cast<std::uint32_t>(db.diphones.size()));
+    PutU32(out, static_cast<std::uint32_t>(db.marks.size()));
+    PutU32(out, static_cast<std::uint32_t>(db.samples.size()));
+    PutU32(out, 0);
+    std::vector<std::size_t> order(db.diphones.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Diphone& x = db.diphones[a];
+        const Diphone& y = db.diphones[b];
+        return x.left != y.left ? x.left < y.left : x.right < y.right;
+    });
+    for (std::size_t i : order) {
+        const Diphone& d = db.diphones[i];
+        PutName(out, d.left);
+        PutName(out, d.right);
+        for (std::uint32_t v :
+             {d.firstSample, d.sampleCount, d.boundary, d.firstMark, d.markCount, d.margin})
+            PutU32(out, v);
+    }
+    for (const PitchMark& m : db.marks) PutU32(out, m.offset | (m.voiced ? kVoicedBit : 0));
+    for (std::int16_t s : db.samples) {
+        out.push_back(static_cast<std::uint8_t>(s & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+    }
+    return out;
+}
+
+}  // namespace mbr

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tts/mbrola.h"
+#include "tts/minireg.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "/registry_" + std::to_string(::getpid()) + ".reg";
+        ::setenv("KELMAR_REGISTRY", path_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        ::unsetenv("KELMAR_REGISTRY");
+    }
+    void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string path_;
+};
+
+const char* kKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n";
+
+TEST_F(RegistryTest, DatabasePathComesFromTheDefaultValue) {
+    struct Case {
+        std::string file;
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {std::string(kKey) + "@=\"/voices/br4\"\n", "/voices/br4"},
+        // An empty string stands for the standard place.
+        {std::string(kKey) + "@=\"\"\n", "c:\\tarvel\\noreatts\\br4"},
+        // A number is no string: as if there were no entry, the name itself.
+        {std::string(kKey) + "@=dword:00000001\n", "br4"},
+        {"; no key at all\n", "br4"},
+        {"[HKEY_CURRENT_USER\\SOFTWARE\\TCTS\\Mbrola\\databases\\BR4]\n@=\"/u/br4\"\n", "br4"},
+        // Keys are matched without regard to case; a later line wins.
+        {"[hkey_local_machine\\software\\tcts\\mbrola\\DATABASES\\br4]\n@=\"/a\"\n@=\"C:\\\\x\"\n",
+         "C:\\x"},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        EXPECT_EQ(tts::ResolveDatabasePath("br4"), c.resolved) << c.file;
+    }
+    std::remove(path_.c_str());
+    EXPECT_EQ(tts::ResolveDatabasePath("br4"), "br4");
+}
+
+TEST_F(RegistryTest, ReadStringLeavesTheTextAloneOnFailure) {
+    Write(
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelmar]\n\"Voz\"=\"br4\"\n\"Numero\"=dword:1f\n"
+        "\"Broken=\"x\"\n@=\"default\"\n");
+    struct Case {
+        const char* path;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SOFTWARE\\Kelmar\\Voz", true, "br4"},
+        {"SOFTWARE\\Kelmar\\voz", true, "br4"},
+        {"SOFTWARE\\Kelmar\\", true, "default"},
+        {"SOFTWARE\\Kelmar\\Numero", false, "unchanged"},
+        {"SOFTWARE\\Kelmar\\Broken", false, "unchanged"},
+        {"SOFTWARE\\Kelmar\\Missing", false, "unchanged"},
+        {"SOFTWARE\\Other\\Voz", false, "unchanged"},
+        {"Voz", false, "unchanged"},  // no backslash: nothing is read
+    };
+    for (const Case& c : cases) {
+        std::string text = "unchanged";
+        EXPECT_EQ(tts::RegReadString(plat::RegistryRoot::kLocalMachine, c.path, text), c.found)
+            << c.path;
+        EXPECT_EQ(text, c.text) << c.path;
+    }
+    std::vector<std::uint8_t> number;
+    ASSERT_TRUE(tts::RegReadData(plat::RegistryRoot::kLocalMachine, "SOFTWARE\\Kelmar\\Numero",
+                                 plat::RegistryType::kNumber, number));
+    EXPECT_EQ(number, (std::vector<std::uint8_t>{0x1f, 0, 0, 0}));
+}
+
+}  // namespace

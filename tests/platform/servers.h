@@ -1,0 +1,193 @@
+// Real servers for the tests of the window, the terminal and the sound: an X display (Xvfb), a
+// terminal (tmux) and a sound server (PulseAudio with a null sink), each started by the test on
+// its own display number, socket or runtime folder, and stopped by its process id.
+#pragma once
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace servers {
+
+namespace fs = std::filesystem;
+
+// Single quotes for the shell.
+inline std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a shell command and gives its standard output.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+inline bool Have(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Waits (polling) until `done` is true; false when the time ran out.
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A program started in the background; stopped by its id (SIGTERM, then SIGKILL).
+class Process {
+public:
+    Process() = default;
+    explicit Process(const std::string& shellCommand) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", ("exec " + shellCommand).c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~Process() { Stop(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+    Process& operator=(Process&& o) noexcept {
+        Stop();
+        pid_ = o.pid_;
+        o.pid_ = -1;
+        return *this;
+    }
+
+    pid_t pid() const { return pid_; }
+    // False once it has ended (and it is then reaped, so that Stop signals nobody).
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (!WaitFor([this] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 3000)) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A folder of its own under the temporary folder, removed at the end.
+class Folder {
+public:
+    explicit Folder(const std::string& what) {
+        static int made = 0;
+        path_ = fs::temp_directory_path() / ("kelmar_" + what + "_" + std::to_string(::getpid()) +
+                                             "_" + std::to_string(++made));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        ::chmod(path_.c_str(), 0700);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// Xvfb at 1024 x 768 on a display number it chooses itself (-displayfd), so that tests that
+// run at the same time never share one.
+class Display {
+public:
+    Display() : folder_("xvfb") {}
+    bool Start(std::string& why) {
+        if (!Have("Xvfb")) {
+            why = "Xvfb is not installed";
+            return false;
+        }
+        const std::string number = folder_ / "display";
+        server_ = Process("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" +
+                          Quote(number) + " 2>/dev/null");
+        const bool up = WaitFor(
+            [&] { return Output("cat " + Quote(number)).find('\n') != std::string::npos; }, 10000);
+        if (!up || !server_.Running()) {
+            why = "Xvfb would not start";
+            return false;
+        }
+        std::string n = Output("cat " + Quote(number));
+        name_ = ":" + n.substr(0, n.find('\n'));
+        return true;
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    Folder folder_;
+    std::string name_;
+    Process server_;
+};
+
+// PulseAudio with one null sink "nul", in a runtime folder of its own.
+class SoundServer {
+public:
+    SoundServer() : folder_("pulse") {}
+    bool Start(std::string& why) {
+        if (!Have("pulseaudio") || !Have("parec") || !Have("pactl")) {
+            why = "pulseaudio or pulseaudio-utils is not installed";
+            return false;
+        }
+        // The server runs at a real-time priority where it may (as root in CI): on a build
+        // machine with every core busy its main thread, which takes the clients' sound, would
+        // otherwise wait its turn longer than a 20 ms buffer lasts. A desktop's server is not
+        // that starved.
+        const std::string priority =
+            std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
+        server_ = Process(priority + "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
+                          " HOME=" + Quote(folder_.path().string()) +
+                          " pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n "
+                          "--realtime=true --high-priority=true "
+                          "--load=module-native-protocol-unix "
+                          "--load='module-null-sink sink_name=nul' >" +
+                          Quote(folder_ / "server.log") + " 2>&1");
+        const bool up = WaitFor(
+            [this] { return std::system((Env() + " pactl info >/dev/null 2>&1").c_str()) == 0; },
+            10000);
+        if (!up)
+            why = "pulseaudio did not start: " + Output("cat " + Quote(folder_ / "server.log"));
+        return up;
+    }
+    // The environment for a client of this server.
+    std::string Env() const {
+        return "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
+               " PULSE_SERVER=unix:" + Quote(folder_ / "pulse/native");
+    }
+    std::string Socket() const { return "unix:" + folder_ / "pulse/native"; }
+    const Folder& folder() const { return folder_; }
+
+private:
+    Folder folder_;
+    Process server_;
+};
+
+}  // namespace servers

@@ -1,0 +1,169 @@
+// The SDL sound device against a real PulseAudio with a null sink, heard through its monitor
+// with parec: sounds come out whole, in order and without gaps; a reset silences at once; the
+// device stays open from one sound to the next and goes when idle.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/waveout.h"
+#include "tests/platform/servers.h"
+#include "tests/platform/sound_signal.h"
+
+// SDL 2.26's PulseAudio driver loses a few small operations that libpulse allocates in its
+// callbacks (about 100 bytes a stream); the leak checker of the sanitizer build is told so here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse.so\n";
+}
+
+namespace {
+
+using servers::Quote;
+
+std::unique_ptr<servers::SoundServer> gServer;
+std::string gWhyNot;
+
+// One server for the whole binary: the process picks its sound device once.
+class SoundTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gServer = std::make_unique<servers::SoundServer>();
+        if (!gServer->Start(gWhyNot)) {
+            gServer.reset();
+            return;
+        }
+        ::setenv("KELMAR_BACKEND", "sdl", 1);
+        ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        ::setenv("PULSE_SERVER", gServer->Socket().c_str(), 1);
+    }
+    // SDL lets go of its connection before the server goes, as a program's end would.
+    static void TearDownTestSuite() {
+        SDL_Quit();
+        gServer.reset();
+    }
+    void SetUp() override {
+        if (!gServer) GTEST_SKIP() << "no sound server: " << gWhyNot;
+    }
+
+    // Starts recording what the null sink plays.
+    void Record() {
+        recorder_ =
+            servers::Process(gServer->Env() + " parec -d nul.monitor --format=s16le --rate=" +
+                             std::to_string(kRate) + " --channels=1 --latency-msec=5 >" +
+                             Quote(folder_ / "heard.raw"));
+        // The monitor gives silence until something plays: once some has come, it records.
+        const std::string file = folder_ / "heard.raw";
+        ASSERT_TRUE(servers::WaitFor(
+            [&file] {
+                std::error_code e;
+                return servers::fs::file_size(file, e) >= kRate / 5 && !e;
+            },
+            10000))
+            << "parec records nothing";
+    }
+    std::vector<std::int16_t> Heard() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        recorder_.Stop();
+        std::ifstream in(folder_ / "heard.raw", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            samples[i] =
+                static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        }
+        return samples;
+    }
+
+    servers::Folder folder_{"sound"};
+    servers::Process recorder_;
+};
+
+void WaitUntilPlayed() {
+    servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, 10000);
+}
+
+std::string SinkInputs() {
+    return servers::Output(gServer->Env() + " pactl list short sink-inputs | cut -f1");
+}
+
+// Heard whole and in order. Gaps are not counted here: on a build machine whose cores are all
+// busy the server itself may starve for longer than its 20 ms buffer; that the device leaves no
+// gap between blocks is tested on SDL's disk driver (sound_disk_test.cpp).
+TEST_F(SoundTest, BlocksHeardWholeAndInOrder) {
+    const std::vector<int> hertz = {400, 1000, 2000};
+    Record();
+    ASSERT_TRUE(PlayTonesBackToBack(hertz, 300));
+    const std::vector<std::int16_t> heard = Heard();
+    const auto [first, last] = LoudSpan(heard);
+    ASSERT_GT(last, first) << "nothing was heard";
+    EXPECT_GE(LoudMilliseconds(heard, first, last), 890);
+    if (LongestGap(heard, first, last) == 0) {
+        const std::vector<int> parts = HertzOfParts(heard, first, last, 3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(parts[i], hertz[i], hertz[i] / 10) << "part " << i + 1;
+        }
+    }
+    // The tones in order, wherever the server paused: the first loud stretch is the lowest tone
+    // and the last the highest. A starved server or recorder can blur a stretch's pitch, so
+    // the bounds tell the three tones apart and no more.
+    EXPECT_LT(LoudHertz(heard, first, last, false, 100), 700);
+    EXPECT_GT(LoudHertz(heard, first, last, true, 100), 1500);
+}
+
+TEST_F(SoundTest, ResetSilencesAtOnce) {
+    std::vector<std::uint8_t> sound = Tone(600, 3000);
+    plat::WaveBlock block;
+    block.data = sound.data();
+    block.length = static_cast<std::uint32_t>(sound.size());
+    Record();
+    plat::WaveDevice device = 0;
+    ASSERT_EQ(plat::OpenWaveOut(device, Format(), 0), plat::kWaveOk);
+    plat::PrepareWaveBlock(device, block);
+    const auto written = std::chrono::steady_clock::now();
+    plat::WriteWaveBlock(device, block);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    plat::ResetWaveOut(device);
+    const auto reset = std::chrono::steady_clock::now();
+    EXPECT_FALSE(plat::WaveBlocksOutstanding());
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    const std::vector<std::int16_t> heard = Heard();
+    const auto [first, last] = LoudSpan(heard);
+    const int played = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(reset - written).count());
+    // What was heard is what played until the reset, give or take the server's latency: not a
+    // moment of what was still queued.
+    EXPECT_LE(Milliseconds(last - first), played + 25);
+    EXPECT_GE(Milliseconds(last - first), played - 60);
+}
+
+TEST_F(SoundTest, DeviceStaysOpenBetweenSoundsAndGoesWhenIdle) {
+    std::vector<std::uint8_t> sound = Tone(800, 100);
+    std::string streams[2];
+    for (std::string& open : streams) {
+        plat::WaveBlock block;
+        block.data = sound.data();
+        block.length = static_cast<std::uint32_t>(sound.size());
+        plat::WaveDevice device = 0;
+        ASSERT_EQ(plat::OpenWaveOut(device, Format(), 0), plat::kWaveOk);
+        plat::PrepareWaveBlock(device, block);
+        plat::WriteWaveBlock(device, block);
+        WaitUntilPlayed();
+        ASSERT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+        open = SinkInputs();
+    }
+    EXPECT_FALSE(streams[0].empty()) << "the stream went with the close";
+    EXPECT_EQ(streams[0], streams[1]) << "a second stream was opened for the same format";
+    EXPECT_TRUE(servers::WaitFor([] { return SinkInputs().empty(); }, 8000))
+        << "the idle device stayed open";
+}
+
+}  // namespace

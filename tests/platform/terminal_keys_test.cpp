@@ -1,0 +1,96 @@
+// The terminal's key bytes as key events: the xterm sequences and control bytes of a terminal
+// that only reports presses, and the kitty protocol, which reports releases too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend_terminal.h"
+#include "tests/platform/key_events.h"
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::string> feeds;  // fed one after another, then the timeout
+    const char* expected;
+};
+
+std::string Decode(const std::vector<std::string>& feeds, bool kitty) {
+    plat::term::KeyDecoder d;
+    if (kitty) d.Feed("\x1b[?27u");
+    std::string out;
+    for (const std::string& f : feeds) d.Feed(f);
+    d.Timeout();
+    return Describe(d.Take());
+}
+
+TEST(TerminalKeys, PressesOfATerminalWithoutReleases) {
+    const DecodeCase cases[] = {
+        {"F1", {"\x1bOP"}, "down 70, up 70"},
+        {"CtrlF1", {"\x1b[1;5P"}, "down 70 C, up 70 C"},
+        {"ShiftInsert", {"\x1b[2;2~"}, "down 2D S, up 2D S"},
+        {"AltLeft", {"\x1b[1;3D"}, "down 25 A, up 25 A"},
+        {"CtrlAltA", {"\x1b\x01"}, "down 41 CA, up 41 CA"},
+        {"CtrlEnterAsCsiU", {"\x1b[13;5u"}, "down 0D C, up 0D C"},
+        {"CtrlEnterModifyOtherKeys", {"\x1b[27;5;13~"}, "down 0D C, up 0D C"},
+        {"CtrlEnterAsLineFeed", {"\n"}, "down 0D C, up 0D C"},
+        {"Enter", {"\r"}, "down 0D, up 0D"},
+        {"AccentedLetter", {"\xc3\xa1"}, "down E7/225, up E7/225"},
+        {"CapitalAccented", {"\xc3\x81"}, "down E7/193 S, up E7/193 S"},
+        {"AccentedLetterCutInTwo", {"\xc3", "\xa1"}, "down E7/225, up E7/225"},
+        {"CapitalLetter", {"A"}, "down 41 S, up 41 S"},
+        {"ShiftedDigit", {"!"}, "down 31 S, up 31 S"},
+        {"Backspace", {"\x7f"}, "down 08, up 08"},
+        {"CtrlBackspace", {"\x08"}, "down 08 C, up 08 C"},
+        {"ShiftF5", {"\x1b[15;2~"}, "down 74 S, up 74 S"},
+        {"F12", {"\x1b[24~"}, "down 7B, up 7B"},
+        {"CtrlShiftF11", {"\x1b[23;6~"}, "down 7A CS, up 7A CS"},
+        {"ShiftTab", {"\x1b[Z"}, "down 09 S, up 09 S"},
+        {"HomeSs3", {"\x1bOH"}, "down 24, up 24"},
+        {"SequenceCutInTwo", {"\x1b[1;5", "P"}, "down 70 C, up 70 C"},
+        {"LoneEscape", {"\x1b"}, "down 1B, up 1B"},
+        {"TwoEscapes", {"\x1b\x1b"}, "down 1B, up 1B, down 1B, up 1B"},
+        {"AltLetter", {"\x1bx"}, "down 58 A, up 58 A"},
+        {"TwoLetters", {"ab"}, "down 41, up 41, down 42, up 42"},
+        {"UnknownSequence", {"\x1b[99999999999~"}, ""},
+        {"NoCharacterInTheCodePage", {"\xe2\x88\x9e"}, ""},
+        {"UnfinishedAtTimeout", {"\x1b[1;5"}, ""},
+    };
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(Decode(c.feeds, false), c.expected) << c.name;
+    }
+}
+
+TEST(TerminalKeys, KittyProtocolReportsReleases) {
+    const DecodeCase cases[] = {
+        {"Chord",
+         {"\x1b[102u\x1b[100u\x1b[102;1:3u\x1b[100;1:3u"},
+         "down 46, down 44, up 46, up 44"},
+        {"LetterWithText", {"\x1b[100;1;100u"}, "down 44"},
+        {"ShiftedLetter", {"\x1b[97;2;65u"}, "down 41 S"},
+        {"CedillaKeyGoesUpAsItWentDown",
+         {"\x1b[231;1;231u\x1b[231;1:3u"},
+         "down E7/231, up E7/231"},
+        {"ArrowPressThenRelease", {"\x1b[A\x1b[1;1:3A"}, "down 26, up 26"},
+        {"FunctionKeyRelease", {"\x1b[2;1:3~"}, "up 2D"},
+        {"ModifierKeys", {"\x1b[57441u\x1b[57442;5u"}, "down 10, down 11 C"},
+        {"CtrlPauseIsBreak", {"\x1b[57362;5u"}, "down 03 C"},
+        {"RepeatIsAnotherPress", {"\x1b[102;1:2u"}, "down 46"},
+    };
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(Decode(c.feeds, true), c.expected) << c.name;
+    }
+}
+
+TEST(TerminalKeys, RepliesToTheStartUpQueries) {
+    plat::term::KeyDecoder d;
+    d.Feed("\x1b[?62;22c");
+    EXPECT_TRUE(d.AttributesReplied());
+    EXPECT_FALSE(d.KittyReplied());
+    d.Feed("\x1b[?31u");
+    EXPECT_TRUE(d.KittyReplied());
+    EXPECT_EQ(Describe(d.Take()), "");
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// crtdemo on the terminal backend in a real terminal (tmux, with its own socket): the key codes
+// that reach the console from the terminal's sequences, the terminal given back as it was on
+// every way out, the chord keyboard refused where releases are not reported, and a terminal too
+// small for the grid.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/platform/servers.h"
+
+namespace {
+
+using servers::Quote;
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!servers::Have("tmux")) GTEST_SKIP() << "tmux is not installed";
+    }
+    void TearDown() override { Stop(); }
+
+    void Stop() {
+        if (!socket_.empty()) Tmux("kill-server");
+        socket_.clear();
+    }
+
+    std::string Tmux(const std::string& args) {
+        return servers::Output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+    }
+
+    // crtdemo in a terminal of the given size; after it ends, the pane shows its status and
+    // whether the terminal is back in canonical mode with echo.
+    void Start(int columns, int rows, const std::string& ini = "") {
+        Stop();
+        // A server of its own each time: one being killed may still hold the last socket.
+        static int started = 0;
+        socket_ = "kelmar" + std::to_string(::getpid()) + "_" + std::to_string(++started);
+        const char* bin = std::getenv("KELMAR_BIN_DIR");
+        std::ofstream(folder_ / "KELMAR.INI") << ini;
+        const std::string demo =
+            "echo $$ >" + Quote(folder_ / "pid") +
+            "; exec env KELMAR_BACKEND=terminal KELMAR_WINDIR=" + Quote(folder_.path().string()) +
+            " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
+            Quote(std::string(bin ? bin : ".") + "/crtdemo") + " 2>" +
+            Quote(folder_ / "errors.txt");
+        const std::string pane = "sh -c " + Quote(demo) +
+                                 "; echo status=$?; stty -a | tr -s ' \\n' '  '; echo; sleep 600";
+        Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " " + Quote(pane));
+        // Ctrl+Enter and other modified keys reach the program only with tmux's extended keys.
+        Tmux("set -s extended-keys on");
+        ASSERT_TRUE(servers::WaitFor([this] { return Option("alternate_on") == "1"; }, 10000))
+            << Tmux("capture-pane -p");
+    }
+
+    std::string Option(const std::string& name) {
+        std::string v = Tmux("display -p '#{" + name + "}'");
+        while (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }
+
+    std::string Screen() { return Tmux("capture-pane -p"); }
+
+    // Waits for the program to end; the line that the pane's shell printed after it.
+    std::string Ended() {
+        std::string status;
+        servers::WaitFor(
+            [&] {
+                const std::string s = Screen();
+                const auto at = s.find("status=");
+                if (at == std::string::npos || s.find("speed", at) == std::string::npos) {
+                    return false;
+                }
+                status = s.substr(at);
+                return true;
+            },
+            10000);
+        return status;
+    }
+
+    std::string FirstDumpedRow() {
+        std::ifstream in(folder_ / "screen.txt");
+        std::string row;
+        std::getline(in, row);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+
+    pid_t DemoPid() {
+        std::ifstream in(folder_ / "pid");
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
+    }
+
+    std::string socket_;
+    servers::Folder folder_{"terminal"};
+};
+
+bool Restored(const std::string& after) {
+    return after.find(" icanon") != std::string::npos && after.find(" echo") != std::string::npos &&
+           after.find("-icanon") == std::string::npos && after.find(" -echo ") == std::string::npos;
+}
+
+TEST_F(TerminalTest, KeySequencesGiveThePcCodes) {
+    Start(100, 30);
+    Tmux("send-keys F1 C-F1 S-IC M-Left C-M-a C-Enter");
+    Tmux("send-keys -l " + Quote("\xc3\xa1"));
+    Tmux("send-keys Escape");
+    const std::string after = Ended();
+    EXPECT_NE(after.find("status=0"), std::string::npos) << after;
+    EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 27");
+    EXPECT_TRUE(Restored(after)) << after;
+    EXPECT_EQ(Option("alternate_on"), "0");
+    EXPECT_EQ(Option("cursor_flag"), "1");
+}
+
+TEST_F(TerminalTest, GridAndCaretAreShown) {
+    Start(100, 30);
+    Tmux("send-keys F2 x");
+    ASSERT_TRUE(servers::WaitFor([this] { return Screen().rfind("0 60 120\n", 0) == 0; }, 5000))
+        << Screen();
+    // The caret stands where the next code will be written.
+    EXPECT_EQ(Option("cursor_flag"), "1");
+    EXPECT_EQ(Option("cursor_x") + "," + Option("cursor_y"), "9,0");
+    Tmux("send-keys Escape");
+    Ended();
+}
+
+struct WayOut {
+    const char* name;
+    int signal;  // 0: Esc
+    const char* status;
+};
+
+TEST_F(TerminalTest, TerminalRestoredOnEveryWayOut) {
+    const WayOut ways[] = {{"Esc", 0, "status=0"},
+                           {"SIGINT as Ctrl+Break", SIGINT, "status=255"},
+                           {"SIGTERM", SIGTERM, "status=143"},
+                           {"SIGHUP", SIGHUP, "status=129"}};
+    for (const WayOut& w : ways) {
+        Start(100, 30);
+        if (w.signal == 0) {
+            Tmux("send-keys Escape");
+        } else {
+            ::kill(DemoPid(), w.signal);
+        }
+        const std::string after = Ended();
+        EXPECT_NE(after.find(w.status), std::string::npos) << w.name << ": " << after;
+        EXPECT_TRUE(Restored(after)) << w.name << ": " << after;
+        EXPECT_EQ(Option("alternate_on"), "0") << w.name;
+        EXPECT_EQ(Option("cursor_flag"), "1") << w.name;
+        Stop();
+    }
+}
+
+// tmux reports no key releases: the chord keyboard stays off, says so once, and letters still
+// type letters.
+TEST_F(TerminalTest, ChordKeyboardRefusedWithoutReleases) {
+    Start(100, 30);
+    Tmux("send-keys C-S-F11");
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Screen().find("teclado braille n") != std::string::npos; }, 5000))
+        << Screen();
+    Tmux("send-keys f d Escape");
+    Ended();
+    EXPECT_EQ(FirstDumpedRow(), "102 100 27");
+}
+
+TEST_F(TerminalTest, TooSmallTerminalSaysSo) {
+    Start(60, 20);
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Screen().find("pequeno demais") != std::string::npos; }, 5000))
+        << Screen();
+    Tmux("resize-window -x 90 -y 28");
+    Tmux("send-keys F1");
+    EXPECT_TRUE(servers::WaitFor([this] { return Screen().rfind("0 59\n", 0) == 0; }, 5000))
+        << Screen();
+    Tmux("send-keys Escape");
+    Ended();
+}
+
+}  // namespace
