@@ -1,5 +1,5 @@
 // Arbitrary bytes as an utterance through the whole front end, from the normalisation to the
-// MBROLA lines, over a small complete data set.
+// MBROLA lines, over a small complete data set; the streaming run must agree with it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,5 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 0.8);
     if (r.phonemes.empty() || r.phonemes.back() != "__") std::abort();
+    // The engine's streaming run must give the very same lines.
+    tts::TextLines streamed;
+    tts::StreamFrontEnd(text, 1.0, 0.8, [&streamed](const tts::TextLines& batch) {
+        streamed.insert(streamed.end(), batch.begin(), batch.end());
+    });
+    if (streamed != r.lines) std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Module uttsExcessoes.
 #include "tts/exceptions.h"
 
+#include <string_view>
 #include <utility>
 
 #include "tts/ansi_text.h"
@@ -54,7 +55,7 @@ void QuickSort(std::vector<palavra_alias>& a, std::ptrdiff_t low, std::ptrdiff_t
     }
 }
 
-const palavra_alias* FindException(const std::string& word) {
+const palavra_alias* FindException(std::string_view word) {
     const std::vector<palavra_alias>& entries = State().entries;
     // Closed bounds, middle rounded down: of a word written twice in the file, the entry found
     // depends only on the file, never on the word looked up before.
@@ -103,17 +104,14 @@ bool LoadExceptions(const std::string& path) {
 }
 
 void ApplyExceptions(std::string& word) {
-    std::string stem = word;
-    std::string suffix;
-    while (!stem.empty()) {
-        if (const palavra_alias* entry = FindException(stem)) {
-            word = entry->Alias + suffix;
+    // The stem is the word's first `stem` letters; the letters after it are the suffix.
+    for (std::size_t stem = word.size(); stem > 0; --stem) {
+        if (const palavra_alias* entry = FindException(std::string_view(word).substr(0, stem))) {
+            word = entry->Alias + word.substr(stem);
             return;
         }
-        char last = stem.back();
+        char last = word[stem - 1];
         if (last != 'S' && last != 'M') return;
-        suffix.insert(suffix.begin(), last);
-        stem.pop_back();
     }
 }
 

@@ -1,6 +1,7 @@
 // The whole text front end in one call, for the tools that show or measure it: text to MBROLA
 // phoneme lines, keeping every intermediate list.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,23 @@ struct FrontEndResult {
     TextLines tokens, patterns, phonemes, lines;
 };
 
+// Every intermediate list kept, for the tests and tools that look at them all.
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor);
+
+// Sees each stage's list as soon as it is made: "normalised" (one line), "tokens", "patterns",
+// "phonemes", "mbrola".
+using StageViewer = std::function<void(const char* stage, const TextLines& lines)>;
+
+// Only the MBROLA lines. Each list is freed once the next exists, so that a long text never
+// holds more than two of them.
+TextLines FrontEndLines(std::string_view text, double pitchFactor, double durationFactor,
+                        const StageViewer& view = {});
+
+// The MBROLA lines of FrontEndLines, handed over in batches as they are made: a text of any
+// length holds only its normalised form and one batch, and the first lines come before the
+// last word is read. The same lines, in the same order, as FrontEndLines.
+using LineBatchSink = std::function<void(const TextLines& batch)>;
+void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
+                    const LineBatchSink& sink);
 
 }  // namespace tts

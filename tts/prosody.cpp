@@ -72,24 +72,35 @@ std::string NextToken(std::string_view text, std::size_t& pos, bool& punctuation
     return std::string(text.substr(start, pos - start));
 }
 
-TextLines Tokenise(std::string_view text) {
-    TextLines tokens{kPhraseBoundary};
-    std::size_t pos = 0;
-    bool punctuation = false;
-    for (std::string token = NextToken(text, pos, punctuation); !token.empty();
-         token = NextToken(text, pos, punctuation)) {
-        std::string code;
-        if (punctuation) {
-            code = token;
-            token.resize(1);
-        } else {
-            code = FindKeyCode(token);
-            if (code.empty()) code = "XX";
-        }
-        tokens.push_back("[" + code + "]" + token);
-        if (token[0] == '!' || token[0] == '.' || token[0] == '?')
-            tokens.push_back(kPhraseBoundary);
+TokenReader::TokenReader(std::string_view text) : text_(text) {}
+
+bool TokenReader::Next(std::string& line) {
+    if (!started_ || boundaryDue_) {
+        started_ = true;
+        boundaryDue_ = false;
+        line = kPhraseBoundary;
+        return true;
     }
+    bool punctuation = false;
+    std::string token = NextToken(text_, pos_, punctuation);
+    if (token.empty()) return false;
+    std::string code;
+    if (punctuation) {
+        code = token;
+        token.resize(1);
+    } else {
+        code = FindKeyCode(token);
+        if (code.empty()) code = "XX";
+    }
+    line = "[" + code + "]" + token;
+    boundaryDue_ = token[0] == '!' || token[0] == '.' || token[0] == '?';
+    return true;
+}
+
+TextLines Tokenise(std::string_view text) {
+    TextLines tokens;
+    TokenReader reader(text);
+    for (std::string line; reader.Next(line);) tokens.push_back(std::move(line));
     return tokens;
 }
 
@@ -111,30 +122,36 @@ std::string FindKeyCode(std::string_view word) {
     return {};
 }
 
-TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns) {
-    const std::vector<TProsodia>& rules = ProsodyModule().patterns;
-    TextLines out;
-    out.reserve(tokens.size());
-    char previousLast = '5';
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        std::string_view prev = i > 0 ? KeyCodeOf(tokens[i - 1]) : std::string_view();
-        std::string_view cur = KeyCodeOf(tokens[i]);
-        std::string_view next = i + 1 < tokens.size() ? KeyCodeOf(tokens[i + 1]) : "";
-        std::string pattern = "555";
-        if (usePatterns) {
-            for (const TProsodia& rule : rules) {
-                if (RuleMatches(rule, prev, cur, next)) {
-                    pattern = rule.Pattern;
-                    break;
-                }
+std::string PatternChooser::Line(std::string_view prevLine, std::string_view curLine,
+                                 std::string_view nextLine) {
+    std::string_view prev = KeyCodeOf(prevLine);
+    std::string_view cur = KeyCodeOf(curLine);
+    std::string_view next = KeyCodeOf(nextLine);
+    std::string pattern = "555";
+    if (usePatterns_) {
+        for (const TProsodia& rule : ProsodyModule().patterns) {
+            if (RuleMatches(rule, prev, cur, next)) {
+                pattern = rule.Pattern;
+                break;
             }
         }
-        // "?" continues at the level where the previous token ended.
-        if (pattern[0] == '?') pattern[0] = previousLast;
-        previousLast = pattern[2];
-        std::string_view token =
-            tokens[i].size() > 4 ? std::string_view(tokens[i]).substr(4) : std::string_view();
-        out.push_back(pattern + "|" + std::string(token));
+    }
+    // "?" continues at the level where the previous token ended.
+    if (pattern[0] == '?') pattern[0] = previousLast_;
+    previousLast_ = pattern[2];
+    std::string_view token = curLine.size() > 4 ? curLine.substr(4) : std::string_view();
+    return pattern + "|" + std::string(token);
+}
+
+TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns) {
+    PatternChooser chooser(usePatterns);
+    TextLines out;
+    out.reserve(tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        std::string_view prev = i > 0 ? std::string_view(tokens[i - 1]) : std::string_view();
+        std::string_view next =
+            i + 1 < tokens.size() ? std::string_view(tokens[i + 1]) : std::string_view();
+        out.push_back(chooser.Line(prev, tokens[i], next));
     }
     return out;
 }
@@ -180,54 +197,57 @@ void CheckDiphone(ProsodyWork& work, TextLines& out) {
     work.previous = work.current;
 }
 
+void ProsodyLine(ProsodyWork& work, std::string line, bool lastOfWord, double pitchFactor,
+                 double durationFactor, TextLines& out) {
+    if (line.empty()) {
+        work.tempo = 100;
+        work.current.clear();
+        out.push_back(std::move(line));
+        return;
+    }
+    if (IsHeaderLine(line)) {
+        work.pattern = line.substr(1, 3);
+        line = ";" + line.substr(5);  // a comment line for the synthesizer
+        work.wordLength = line.size();
+        work.stress = 0;
+        out.push_back(std::move(line));
+        return;
+    }
+    if (static_cast<unsigned char>(line[0]) == kStressMark) {
+        work.tempo = kStressTempo;
+        work.stress = 2;
+        line.erase(0, 1);
+        if (!line.empty() && static_cast<unsigned char>(line[0]) == kSyllableMark) line.erase(0, 1);
+    } else if (static_cast<unsigned char>(line[0]) == kSyllableMark) {
+        line.erase(0, 1);
+        work.tempo = 100;
+    }
+    if (line.empty()) return;
+    int base = 0;
+    std::string name;
+    if (line[0] == '_') {
+        base = PauseBase(line);
+        name = "_";
+    } else {
+        base = LookupDuration(line);
+        if (work.stress < 2) base = ShortenedForLength(base, work.wordLength);
+        name = std::move(line);
+    }
+    work.current = name;
+    std::string written = name + " " + std::to_string(Scale(base, work.tempo, durationFactor));
+    if (std::optional<std::string> point = PitchPoint(work, lastOfWord, pitchFactor))
+        written += " " + *point;
+    CheckDiphone(work, out);
+    out.push_back(std::move(written));
+}
+
 TextLines ComputeProsody(const TextLines& phonemes, double pitchFactor, double durationFactor) {
     TextLines out;
     out.reserve(phonemes.size() + phonemes.size() / 4);
     ProsodyWork work;
     for (std::size_t i = 0; i < phonemes.size(); ++i) {
-        std::string line = phonemes[i];
         bool lastOfWord = i + 1 == phonemes.size() || phonemes[i + 1].empty();
-        if (line.empty()) {
-            work.tempo = 100;
-            work.current.clear();
-            out.push_back(std::move(line));
-            continue;
-        }
-        if (IsHeaderLine(line)) {
-            work.pattern = line.substr(1, 3);
-            line = ";" + line.substr(5);  // a comment line for the synthesizer
-            work.wordLength = line.size();
-            work.stress = 0;
-            out.push_back(std::move(line));
-            continue;
-        }
-        if (static_cast<unsigned char>(line[0]) == kStressMark) {
-            work.tempo = kStressTempo;
-            work.stress = 2;
-            line.erase(0, 1);
-            if (!line.empty() && static_cast<unsigned char>(line[0]) == kSyllableMark)
-                line.erase(0, 1);
-        } else if (static_cast<unsigned char>(line[0]) == kSyllableMark) {
-            line.erase(0, 1);
-            work.tempo = 100;
-        }
-        if (line.empty()) continue;
-        int base = 0;
-        std::string name;
-        if (line[0] == '_') {
-            base = PauseBase(line);
-            name = "_";
-        } else {
-            base = LookupDuration(line);
-            if (work.stress < 2) base = ShortenedForLength(base, work.wordLength);
-            name = std::move(line);
-        }
-        work.current = name;
-        std::string written = name + " " + std::to_string(Scale(base, work.tempo, durationFactor));
-        if (std::optional<std::string> point = PitchPoint(work, lastOfWord, pitchFactor))
-            written += " " + *point;
-        CheckDiphone(work, out);
-        out.push_back(std::move(written));
+        ProsodyLine(work, phonemes[i], lastOfWord, pitchFactor, durationFactor, out);
     }
     return out;
 }

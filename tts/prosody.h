@@ -59,9 +59,32 @@ void ReleaseDiphoneList();
 // key code), ".-" for a run of points, or empty at the end.
 std::string NextToken(std::string_view text, std::size_t& pos, bool& punctuation);
 TextLines Tokenise(std::string_view text);
+// Tokenise one line at a time: "[--]" first, then the token lines, "[--]" after "." "!" "?".
+class TokenReader {
+public:
+    explicit TokenReader(std::string_view text);
+    bool Next(std::string& line);  // false at the end of the text
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool started_ = false;
+    bool boundaryDue_ = false;
+};
 // The key code of a word, or empty.
 std::string FindKeyCode(std::string_view word);
 TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns);
+// ApplyProsodyPatterns one token line at a time, with its neighbours (empty where none).
+class PatternChooser {
+public:
+    explicit PatternChooser(bool usePatterns) : usePatterns_(usePatterns) {}
+    std::string Line(std::string_view prevLine, std::string_view curLine,
+                     std::string_view nextLine);
+
+private:
+    bool usePatterns_;
+    char previousLast_ = '5';  // where the previous token's pattern ended
+};
 
 int LookupDuration(std::string_view name);
 TextLines ComputeProsody(const TextLines& phonemes, double pitchFactor, double durationFactor);
@@ -82,5 +105,9 @@ struct ProsodyWork {
 std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor);
 // Writes a bridge line before the phoneme when the inventory lacks the diphone.
 void CheckDiphone(ProsodyWork& work, TextLines& out);
+// ComputeProsody's step for one line of the phoneme list; lastOfWord when the next line is
+// empty or there is none.
+void ProsodyLine(ProsodyWork& work, std::string line, bool lastOfWord, double pitchFactor,
+                 double durationFactor, TextLines& out);
 
 }  // namespace tts

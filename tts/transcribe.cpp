@@ -175,39 +175,46 @@ void PunctuationPause(char c, TextLines& out) {
         out.push_back(std::string("_") + c);
 }
 
+void LiaisonAt(TextLines& lines, std::size_t header) {
+    if (header < 2 || header + 1 >= lines.size()) return;
+    // The line before the header closes the previous word; the one before it is its last
+    // phoneme.
+    if (!StartsWithVowelPhoneme(lines[header + 1])) return;
+    std::string& last = lines[header - 2];
+    if (last == "r2")
+        last = "r";
+    else if (last == "s2")
+        last = "z";
+}
+
 void FixLiaison(TextLines& lines) {
     for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
         if (!IsHeaderLine(lines[i])) continue;
-        // The line before the header closes the previous word; the one before it is its last
-        // phoneme.
-        if (StartsWithVowelPhoneme(lines[i + 1])) {
-            std::string& last = lines[i - 2];
-            if (last == "r2")
-                last = "r";
-            else if (last == "s2")
-                last = "z";
-        }
+        LiaisonAt(lines, i);
         ++i;
+    }
+}
+
+void TranscribeToken(const std::string& patternLine, TextLines& out) {
+    out.push_back(";" + patternLine);
+    std::string word =
+        patternLine.size() > 4 ? AnsiUpperCase(std::string_view(patternLine).substr(4)) : "";
+    if (word.empty()) {
+        out.push_back("__");  // phrase boundary
+        out.emplace_back();
+    } else if (IsPunctuation(static_cast<unsigned char>(word[0]))) {
+        PunctuationPause(word[0], out);
+    } else {
+        ApplyExceptions(word);
+        std::size_t stress = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
+        TranscribeWord(word, stress, out);
     }
 }
 
 TextLines TranscribeTokens(const TextLines& patterns) {
     TextLines out;
     out.reserve(patterns.size() * 6 + 1);
-    for (const std::string& line : patterns) {
-        out.push_back(";" + line);
-        std::string word = line.size() > 4 ? AnsiUpperCase(std::string_view(line).substr(4)) : "";
-        if (word.empty()) {
-            out.push_back("__");  // phrase boundary
-            out.emplace_back();
-        } else if (IsPunctuation(static_cast<unsigned char>(word[0]))) {
-            PunctuationPause(word[0], out);
-        } else {
-            ApplyExceptions(word);
-            std::size_t stress = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
-            TranscribeWord(word, stress, out);
-        }
-    }
+    for (const std::string& line : patterns) TranscribeToken(line, out);
     out.push_back("__");
     FixLiaison(out);
     return out;

@@ -21,6 +21,10 @@ void PunctuationPause(char c, TextLines& out);
 // Joins words: a word-final "r2" or "s2" before a word starting with an unstressed vowel or
 // glide becomes "r" or "z".
 void FixLiaison(TextLines& lines);
+// FixLiaison's step for the header line at `header`.
+void LiaisonAt(TextLines& lines, std::size_t header);
+// TranscribeTokens' step for one pattern line: its header and its phonemes or pause.
+void TranscribeToken(const std::string& patternLine, TextLines& out);
 
 TextLines TranscribeTokens(const TextLines& patterns);
 

@@ -91,6 +91,20 @@ void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
         std::cout << (utf8 ? plat::Cp1252ToUtf8(line) : line) << '\n';
 }
 
+// Each stage's list printed as soon as it exists and then let go, so that a long line costs
+// the memory of two lists, not of five; the MBROLA lines alone are printed as they are made.
+void PrintUtterance(const std::string& text, const Options& options) {
+    if (options.phoOnly) {
+        tts::StreamFrontEnd(text, 1.0, 1.0, [&options](const tts::TextLines& batch) {
+            PrintSection(nullptr, batch, options.utf8);
+        });
+        return;
+    }
+    tts::FrontEndLines(text, 1.0, 1.0, [&options](const char* stage, const tts::TextLines& lines) {
+        PrintSection(stage, lines, options.utf8);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,20 +121,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string line;
-    while (std::getline(std::cin, line)) {
+    // Stops at the first output that cannot be written (a full disk).
+    while (std::cout && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text = options.utf8 ? plat::Utf8ToCp1252(line) : line;
         if (tts::Trim(text).empty()) continue;  // the engine says nothing for a blank text
-        tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 1.0);
-        if (options.phoOnly) {
-            PrintSection(nullptr, r.lines, options.utf8);
-            continue;
-        }
-        PrintSection("normalised", {r.normalised}, options.utf8);
-        PrintSection("tokens", r.tokens, options.utf8);
-        PrintSection("patterns", r.patterns, options.utf8);
-        PrintSection("phonemes", r.phonemes, options.utf8);
-        PrintSection("mbrola", r.lines, options.utf8);
+        PrintUtterance(text, options);
     }
     // What could not be written (a full disk) must not pass for a result.
     if (!std::cout.flush()) {

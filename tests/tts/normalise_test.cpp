@@ -224,6 +224,21 @@ TEST(LoadAbbreviations, ParsesLinesAndKeepsToCapacity) {
     EXPECT_EQ(tts::FindAbbreviation("AV"), "");
 }
 
+// Runs longer than one number: fifteen digits make a number, and a dash anywhere in the run,
+// even past the first fifteen digits, has the whole run read digit by digit.
+TEST_F(NormaliseTextTest, LongDigitRuns) {
+    const std::string fifteen = tts::CardinalText(111'111'111'111'111) + " ";
+    std::string digitByDigit;
+    for (int i = 0; i < 16; ++i) digitByDigit += " um";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(31, '1'), fifteen + fifteen + "um "},
+        {std::string(16, '1') + "-1", digitByDigit + " tra\xE7o um "},
+        {std::string(16, '1') + " 2-3", fifteen + "um " + "  dois tra\xE7o tr\xEAs "},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(tts::NormaliseText(input), expected) << input;
+}
+
 TEST(ReadNumberToken, StopsWhereTheNumberEnds) {
     struct Case {
         const char* text;

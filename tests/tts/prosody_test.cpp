@@ -129,6 +129,12 @@ TEST(LoadProsody, ErrorsAreShownInTheirOwnWords) {
             // One message box, with the text in full.
             EXPECT_EQ(shown, "message: " + S(c.message) + "\n") << what;
         }
+        // With the messages turned off (as the fuzzer does), the same result and nothing shown.
+        tts::SetProsodyMessagesShown(false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tts::LoadProsody(path), c.loads) << what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
+        tts::SetProsodyMessagesShown(true);
     }
     // Silenced, a broken file shows nothing and loads (or fails) just the same.
     tts::SetProsodyMessagesShown(false);
