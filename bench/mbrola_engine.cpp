@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_text.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "tts/frontend.h"
@@ -22,21 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kSentences[] = {
-    "O Sr. Silva chegou ontem \xE0 noite e disse que o pre\xE7o subiu 3,5% em mar\xE7o.",
-    "A reuni\xE3o come\xE7"
-    "a \xE0s 14 horas na Av. Paulista, 1.578, no 21\xBA andar.",
-    "Voc\xEA j\xE1 leu o cap\xEDtulo sobre a hist\xF3ria do Brasil colonial?",
-    "As crian\xE7"
-    "as brincavam na pra\xE7"
-    "a enquanto os p\xE1ssaros cantavam nas \xE1rvores.",
-    "Em 2024, foram vendidos 1.250.000 carros, segundo a associa\xE7\xE3o dos fabricantes.",
-    "N\xE3o esque\xE7"
-    "a de ligar para a Dra. Ana antes das cinco; ela espera sua resposta!",
-    "Quando a chuva passou, todos sa\xEDram para ver o arco-\xEDris sobre a cidade.",
-    "Ela comprou p\xE3o, leite, caf\xE9 e frutas na feira de s\xE1"
-    "bado de manh\xE3.",
-};
 constexpr int kRounds = 3;  // the sentences this many times: well over a minute of speech
 
 double Seconds(Clock::duration d) {
@@ -87,15 +73,10 @@ double EspeakRealTimeFactor(const std::vector<std::string>& text) {
     return speech / took;
 }
 
-std::string DefaultFolder() {
-    std::string program = plat::ProgramPath();
-    return program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = argc > 1 ? argv[1] : DefaultFolder();
+    std::string folder = argc > 1 ? argv[1] : bench::TtsDataFolder();
     std::string error;
     if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, "portug"), error) || !tts::LoadMbrola() ||
         tts::Mbrola().init_MBR((folder + "/br4").c_str()) < 0) {
@@ -106,7 +87,7 @@ int main(int argc, char** argv) {
     tts::Mbrola().setNoError_MBR(1);
     std::vector<std::string> text;
     for (int round = 0; round < kRounds; ++round)
-        text.insert(text.end(), std::begin(kSentences), std::end(kSentences));
+        text.insert(text.end(), std::begin(bench::kTtsSentences), std::end(bench::kTtsSentences));
     double firstSample = 0;
     Synthesize(text, firstSample);  // warm up
     Clock::time_point start = Clock::now();

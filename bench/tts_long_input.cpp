@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_text.h"
 #include "platform/files.h"
 #include "tts/frontend.h"
 
@@ -19,15 +20,10 @@ std::string Repeat(const std::string& unit, std::size_t bytes) {
     return out;
 }
 
-std::string DefaultFolder() {
-    std::string program = plat::ProgramPath();
-    return program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = argc > 1 ? argv[1] : DefaultFolder();
+    std::string folder = argc > 1 ? argv[1] : bench::TtsDataFolder();
     std::string error;
     if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, "portug"), error)) {
         std::fprintf(stderr, "tts_long_input: cannot load the data in %s\n", folder.c_str());

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/bench_text.h"
 #include "platform/files.h"
 #include "tts/frontend.h"
 
@@ -61,16 +62,11 @@ long PeakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
-std::string DefaultFolder() {
-    std::string program = plat::ProgramPath();
-    return program.substr(0, program.find_last_of('/')) + "/../share/kelmar/tts";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     double largestMb = argc > 1 ? std::atof(argv[1]) : 10.0;
-    std::string folder = argc > 2 ? argv[2] : DefaultFolder();
+    std::string folder = argc > 2 ? argv[2] : bench::TtsDataFolder();
     std::string error;
     if (largestMb <= 0 || !tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, "portug"), error)) {
         std::fprintf(stderr, "tts_long_text: %s\n", largestMb <= 0 ? "bad size" : error.c_str());
