@@ -1,7 +1,6 @@
 #include "voice_builder.h"
 
 #include <espeak-ng/speak_lib.h>
-#include <samplerate.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <set>
 
 #include "pitch_marks.h"
+#include "sound.h"
 #include "speech_source.h"
 #include "voice_check.h"
 
@@ -24,23 +24,6 @@ constexpr double kMaxGain = 8.0;
 // next by a third or so.
 constexpr double kLevelPeriods = 3;
 
-std::vector<float> Resample(const std::vector<short>& samples, int rate) {
-    std::vector<float> in(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) in[i] = samples[i] / 32768.0f;
-    if (rate == kRate || in.empty()) return in;
-    double ratio = static_cast<double>(kRate) / rate;
-    std::vector<float> out(static_cast<std::size_t>(in.size() * ratio) + 16);
-    SRC_DATA data{};
-    data.data_in = in.data();
-    data.input_frames = static_cast<long>(in.size());
-    data.data_out = out.data();
-    data.output_frames = static_cast<long>(out.size());
-    data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
-    out.resize(static_cast<std::size_t>(data.output_frames_gen));
-    return out;
-}
-
 // A carrier said, at 16000 per second with silence around it, and where its phones start.
 struct SaidCarrier {
     std::vector<float> sound;
@@ -52,7 +35,7 @@ struct SaidCarrier {
 SaidCarrier Say(const std::string& text) {
     SynthesizedSpeech speech = Synthesize(text);
     SaidCarrier said;
-    std::vector<float> sound = Resample(speech.samples, speech.rate);
+    std::vector<float> sound = Resample(speech.samples, speech.rate, kRate);
     said.sound.assign(kPadding, 0.0f);
     said.sound.insert(said.sound.end(), sound.begin(), sound.end());
     said.sound.insert(said.sound.end(), kPadding, 0.0f);

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <numbers>
 
-std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate) {
+std::vector<float> Resample(const std::vector<short>& samples, int rate, int toRate) {
     std::vector<float> in(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) in[i] = samples[i] / 32768.0f;
-    if (rate == kTargetRate || in.empty()) return in;
-    double ratio = static_cast<double>(kTargetRate) / rate;
+    if (rate == toRate || in.empty()) return in;
+    double ratio = static_cast<double>(toRate) / rate;
     std::vector<float> out(static_cast<size_t>(in.size() * ratio) + 16);
     SRC_DATA data{};
     data.data_in = in.data();
@@ -22,6 +22,10 @@ std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate)
     if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
     out.resize(static_cast<size_t>(data.output_frames_gen));
     return out;
+}
+
+std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate) {
+    return Resample(samples, rate, kTargetRate);
 }
 
 long TargetPosition(long sample, int rate) {

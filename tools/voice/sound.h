@@ -8,6 +8,8 @@
 constexpr int kTargetRate = 11025;
 
 // 16-bit samples at `rate` to floats in -1..1 at kTargetRate (libsamplerate, sinc filter).
+// 16-bit samples at `rate` as floats at `toRate` (libsamplerate, medium quality).
+std::vector<float> Resample(const std::vector<short>& samples, int rate, int toRate);
 std::vector<float> ResampleToTarget(const std::vector<short>& samples, int rate);
 // Position of `sample` (at `rate`) after resampling.
 long TargetPosition(long sample, int rate);
