@@ -32,33 +32,27 @@ const VoiceEngineOps* NoreaVoiceEngine() {
     return &ops;
 }
 
-// SAPI 5, standard library
-const VoiceEngineOps* Sapi5VoiceEngine() {
+// The two SAPI 5 voices are the same code over the state of their own unit.
+template <Sapi5Unit& (*Unit)()>
+const VoiceEngineOps* Sapi5Engine() {
     static const VoiceEngineOps ops{
         [](int voice, int speed, int pitch) {
-            return StartSapi5Voice(KmSapi5(), voice, speed, pitch);
+            return StartSapi5Voice(Unit(), voice, speed, pitch);
         },
-        [] { CloseSapi5Voice(KmSapi5()); },
-        [](const std::string& text) { SpeakSapi5Voice(KmSapi5(), text); },
-        [](bool) { return Sapi5VoiceBusy(KmSapi5()); },
-        [] { StopSapi5Voice(KmSapi5()); },
+        [] { CloseSapi5Voice(Unit()); },
+        [](const std::string& text) { SpeakSapi5Voice(Unit(), text); },
+        [](bool) { return Sapi5VoiceBusy(Unit()); },
+        [] { StopSapi5Voice(Unit()); },
     };
     return &ops;
 }
 
-// SAPI 5, second library
+const VoiceEngineOps* Sapi5VoiceEngine() {
+    return Sapi5Engine<KmSapi5>();
+}  // SAPI 5, standard library
 const VoiceEngineOps* Sapi54VoiceEngine() {
-    static const VoiceEngineOps ops{
-        [](int voice, int speed, int pitch) {
-            return StartSapi5Voice(KmSapi54(), voice, speed, pitch);
-        },
-        [] { CloseSapi5Voice(KmSapi54()); },
-        [](const std::string& text) { SpeakSapi5Voice(KmSapi54(), text); },
-        [](bool) { return Sapi5VoiceBusy(KmSapi54()); },
-        [] { StopSapi5Voice(KmSapi54()); },
-    };
-    return &ops;
-}
+    return Sapi5Engine<KmSapi54>();
+}  // SAPI 5, second library
 
 // SAPI 4: the busy test is the only one that takes the check-text-only flag.
 const VoiceEngineOps* Sapi4VoiceEngine() {
