@@ -16,6 +16,13 @@ std::unique_ptr<internal::Backend> MakeBackend(std::string& why);
 // driver or device; the caller decides what to fall back to.
 const WaveDeviceOps& WaveDevice();
 
+// The sound device straight over a PulseAudio (or PipeWire) server, which WaveDevice prefers
+// where one answers: nullptr when none does. Connects at the first call.
+const WaveDeviceOps* PulseWaveDevice();
+
+// Asks real-time scheduling for the calling audio thread, once per thread.
+void AskForRealTime();
+
 // Closes the sound device now if it is only kept open between sounds (a driver that allows one
 // device at a time needs it for the small sounds). True when one was closed.
 bool ReleaseIdleWaveDevice();

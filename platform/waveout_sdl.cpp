@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -34,8 +35,6 @@ constexpr int kCallbacksPerSecond = 100;
 constexpr Uint16 kFewestFrames = 32;
 // A device that has not been used this long is closed.
 constexpr Uint32 kIdleCloseMs = 5000;
-// Below the sound server's own threads (PulseAudio and PipeWire use 5 and up... 20).
-constexpr int kAudioPriority = 4;
 
 struct Finished {
     WaveBlock* block = nullptr;
@@ -92,18 +91,6 @@ void HandBackHeard(SdlWaveState& s) {
         }
     }
     s.finishedCount = kept;
-}
-
-// With so small a buffer the audio thread must run when its time comes, even on a busy machine:
-// it asks for real-time scheduling, which the system grants or not (a user needs an rtprio
-// limit); without it the sound plays the same, only less safe from other programs.
-void AskForRealTime() {
-    thread_local bool asked = false;
-    if (asked) return;
-    asked = true;
-    sched_param priority{};
-    priority.sched_priority = kAudioPriority;
-    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
 }
 
 // The audio thread, with the device locked.
@@ -254,6 +241,20 @@ constexpr WaveDeviceOps kSdl{"sdl", Open, Play, Reset, Close};
 
 }  // namespace
 
+// With so small a buffer the audio thread must run when its time comes, even on a busy machine:
+// it asks for real-time scheduling, which the system grants or not (a user needs an rtprio
+// limit); without it the sound plays the same, only less safe from other programs. Below the
+// sound server's own threads (PulseAudio and PipeWire use 5 and up to 20).
+void AskForRealTime() {
+    constexpr int kAudioPriority = 4;
+    thread_local bool asked = false;
+    if (asked) return;
+    asked = true;
+    sched_param priority{};
+    priority.sched_priority = kAudioPriority;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+}
+
 bool ReleaseIdleWaveDevice() {
     SdlWaveState& s = State();
     std::lock_guard<std::mutex> hold(s.life);
@@ -262,7 +263,17 @@ bool ReleaseIdleWaveDevice() {
     return true;
 }
 
+// PulseAudio straight, unless SDL is told to use another driver (the tests' disk and dummy
+// drivers, a user's ALSA or PipeWire choice) or KELMAR_SOUND=sdl asks for SDL's own way to the
+// server; SDL when no server answers.
 const WaveDeviceOps& WaveDevice() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const char* way = std::getenv("KELMAR_SOUND");
+    const bool pulseWanted = (!driver || !*driver || std::strcmp(driver, "pulseaudio") == 0) &&
+                             !(way && std::strcmp(way, "sdl") == 0);
+    if (pulseWanted) {
+        if (const WaveDeviceOps* pulse = PulseWaveDevice()) return *pulse;
+    }
     return kSdl;
 }
 

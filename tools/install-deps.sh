@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
+          libsdl2-dev libsdl2-ttf-dev libpulse-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
           speech-dispatcher libspeechd-dev wbrazilian clang-format python3
           xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
           gettext manpages-pt-br)

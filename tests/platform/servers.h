@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace servers {
 
@@ -148,10 +149,12 @@ private:
     Process server_;
 };
 
-// PulseAudio with one null sink "nul", in a runtime folder of its own.
+// PulseAudio with one null sink "nul", in a runtime folder of its own; `sinkOptions` are
+// further arguments of the null sink's module.
 class SoundServer {
 public:
-    SoundServer() : folder_("pulse") {}
+    explicit SoundServer(std::string sinkOptions = "")
+        : folder_("pulse"), sinkOptions_(std::move(sinkOptions)) {}
     bool Start(std::string& why) {
         if (!Have("pulseaudio") || !Have("parec") || !Have("pactl")) {
             why = "pulseaudio or pulseaudio-utils is not installed";
@@ -168,13 +171,21 @@ public:
                           " pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n "
                           "--realtime=true --high-priority=true "
                           "--load=module-native-protocol-unix "
-                          "--load='module-null-sink sink_name=nul' >" +
-                          Quote(folder_ / "server.log") + " 2>&1");
+                          "--load='module-null-sink sink_name=nul " +
+                          sinkOptions_ + "' >" + Quote(folder_ / "server.log") + " 2>&1");
         const bool up = WaitFor(
             [this] { return std::system((Env() + " pactl info >/dev/null 2>&1").c_str()) == 0; },
             10000);
         if (!up)
             why = "pulseaudio did not start: " + Output("cat " + Quote(folder_ / "server.log"));
+        // PulseAudio keeps real time for its sink's thread and puts its main thread, which
+        // takes the clients' sound and asks them for more, back to an ordinary (if favoured)
+        // one: that thread is raised again, so that a starved server is not taken for the
+        // program's latency.
+        if (up && !priority.empty()) {
+            std::system(
+                ("chrt -r -p 6 " + std::to_string(server_.pid()) + " >/dev/null 2>&1").c_str());
+        }
         return up;
     }
     // The environment for a client of this server.
@@ -187,6 +198,7 @@ public:
 
 private:
     Folder folder_;
+    std::string sinkOptions_;
     Process server_;
 };
 

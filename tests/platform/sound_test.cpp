@@ -1,5 +1,6 @@
-// The SDL sound device against a real PulseAudio with a null sink, heard through its monitor
-// with parec: sounds come out whole, in order and without gaps; a reset silences at once; the
+// The sound device against a real PulseAudio with a null sink (straight to the server, as where
+// one runs), heard through its monitor with parec: sounds come out whole, in order and without
+// gaps; a reset silences at once; a click too short to start the server's stream is heard; the
 // device stays open from one sound to the next and goes when idle.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -35,7 +36,10 @@ std::string gWhyNot;
 class SoundTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        gServer = std::make_unique<servers::SoundServer>();
+        // A sink that rewinds (takes back what it rendered ahead, to start or stop a stream
+        // at once) shows on its monitor the stretch first rendered, not what replaced it: the
+        // sink here does not rewind, as PipeWire's do not, so its monitor is what was played.
+        gServer = std::make_unique<servers::SoundServer>("norewinds=1");
         if (!gServer->Start(gWhyNot)) {
             gServer.reset();
             return;
@@ -83,6 +87,15 @@ protected:
         return samples;
     }
 
+    // Opens the device and writes the sound to it as one block.
+    void Play(std::vector<std::uint8_t>& sound, plat::WaveDevice& device, plat::WaveBlock& block) {
+        block.data = sound.data();
+        block.length = static_cast<std::uint32_t>(sound.size());
+        ASSERT_EQ(plat::OpenWaveOut(device, Format(), 0), plat::kWaveOk);
+        plat::PrepareWaveBlock(device, block);
+        plat::WriteWaveBlock(device, block);
+    }
+
     servers::Folder folder_{"sound"};
     servers::Process recorder_;
 };
@@ -122,14 +135,10 @@ TEST_F(SoundTest, BlocksHeardWholeAndInOrder) {
 TEST_F(SoundTest, ResetSilencesAtOnce) {
     std::vector<std::uint8_t> sound = Tone(600, 3000);
     plat::WaveBlock block;
-    block.data = sound.data();
-    block.length = static_cast<std::uint32_t>(sound.size());
     Record();
     plat::WaveDevice device = 0;
-    ASSERT_EQ(plat::OpenWaveOut(device, Format(), 0), plat::kWaveOk);
-    plat::PrepareWaveBlock(device, block);
     const auto written = std::chrono::steady_clock::now();
-    plat::WriteWaveBlock(device, block);
+    ASSERT_NO_FATAL_FAILURE(Play(sound, device, block));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     plat::ResetWaveOut(device);
     const auto reset = std::chrono::steady_clock::now();
@@ -143,6 +152,22 @@ TEST_F(SoundTest, ResetSilencesAtOnce) {
     // moment of what was still queued.
     EXPECT_LE(Milliseconds(last - first), played + 25);
     EXPECT_GE(Milliseconds(last - first), played - 60);
+}
+
+// The server starts a stream only once it holds a few milliseconds of sound: a click shorter
+// than that, with nothing after it, must still be heard, and handed back.
+TEST_F(SoundTest, SoundShorterThanTheServersStartIsHeard) {
+    std::vector<std::uint8_t> click = Tone(1000, 3);
+    plat::WaveBlock block;
+    Record();
+    plat::WaveDevice device = 0;
+    ASSERT_NO_FATAL_FAILURE(Play(click, device, block));
+    WaitUntilPlayed();
+    EXPECT_FALSE(plat::WaveBlocksOutstanding());
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    const std::vector<std::int16_t> heard = Heard();
+    const auto [first, last] = LoudSpan(heard);
+    EXPECT_GE(Milliseconds(last - first), 2) << "the click was not heard";
 }
 
 TEST_F(SoundTest, DeviceStaysOpenBetweenSoundsAndGoesWhenIdle) {
