@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/latency_figures.h"
 #include "crt/crt.h"
 #include "mutagraf/units.h"
 #include "platform/process.h"
@@ -209,20 +210,14 @@ std::vector<std::uint8_t> Tone(int milliseconds) {
     return s;
 }
 
-// Nearest rank: of 100 trials, p99 is the 99th, not the worst.
-double Percentile(const std::vector<double>& sorted, int p) {
-    const std::size_t rank = (sorted.size() * p + 99) / 100;
-    return sorted[std::max<std::size_t>(rank, 1) - 1];
-}
-
 void Report(const char* what, std::vector<double> figures, double goal) {
     if (figures.empty()) {
         std::printf("  %-46s no trial heard\n", what);
         return;
     }
     std::sort(figures.begin(), figures.end());
-    std::printf("  %-46s p50 %5.1f ms  p99 %5.1f ms  worst %5.1f ms", what, Percentile(figures, 50),
-                Percentile(figures, 99), figures.back());
+    std::printf("  %-46s p50 %5.1f ms  p99 %5.1f ms  worst %5.1f ms", what,
+                bench::Percentile(figures, 50), bench::Percentile(figures, 99), figures.back());
     if (goal > 0) std::printf("  (goal %.0f ms, %zu trials)", goal, figures.size());
     std::printf("\n");
 }
@@ -281,10 +276,6 @@ void MeasureEcho(Listener& ears, const Trial& t, Figures& out) {
 
 }  // namespace
 
-std::string Load() {
-    return servers::Output("cut -d' ' -f1-3 /proc/loadavg | tr -d '\\n'");
-}
-
 int Run(bool throughSdl) {
     servers::SoundServer server("norewinds=1");
     std::string why;
@@ -297,7 +288,7 @@ int Run(bool throughSdl) {
     ::setenv("KELMAR_REALTIME", "1", 1);
     ::unsetenv("KELMAR_BACKEND");
     if (throughSdl) ::setenv("KELMAR_SOUND", "sdl", 1);
-    const std::string loadBefore = Load();
+    const std::string loadBefore = bench::MachineLoad();
     Listener ears(server.Env() + " parec -d nul.monitor --format=s16le --rate=" +
                   std::to_string(kMonitorRate) + " --channels=1 --latency-msec=2 2>/dev/null");
     servers::WaitFor([&ears] { return ears.Started(); }, 5000);
@@ -321,7 +312,7 @@ int Run(bool throughSdl) {
     for (const Trial& t : echoTrials) MeasureEcho(ears, t, echoes);
     std::printf("sound: %s to a PulseAudio null sink, 11025 Hz 8-bit mono; load %s to %s\n",
                 throughSdl ? "through SDL's audio callback" : "straight", loadBefore.c_str(),
-                Load().c_str());
+                bench::MachineLoad().c_str());
     std::printf(
         "on the monitor's clock (dates good to about 2 ms, what the sink renders ahead):\n");
     Report("stop (waveOutReset) to silence at the monitor", resets.dated, 20);

@@ -119,17 +119,20 @@ private:
 };
 
 // Xvfb at 1024 x 768 on a display number it chooses itself (-displayfd), so that tests that
-// run at the same time never share one.
+// run at the same time never share one. A benchmark starts it `realTime` where it may (as root),
+// so that an X server starved by a busy machine is not taken for the program's latency.
 class Display {
 public:
     Display() : folder_("xvfb") {}
-    bool Start(std::string& why) {
+    bool Start(std::string& why, bool realTime = false) {
         if (!Have("Xvfb")) {
             why = "Xvfb is not installed";
             return false;
         }
         const std::string number = folder_ / "display";
-        server_ = Process("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" +
+        const bool raise = realTime && std::system("chrt -r 6 true >/dev/null 2>&1") == 0;
+        server_ = Process(std::string(raise ? "chrt -r 6 " : "") +
+                          "Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" +
                           Quote(number) + " 2>/dev/null");
         const bool up = WaitFor(
             [&] { return Output("cat " + Quote(number)).find('\n') != std::string::npos; }, 10000);
