@@ -77,10 +77,6 @@ void Signal(pa_context*, void*) {
     pa_threaded_mainloop_signal(State().loop, 0);
 }
 
-void StreamSignal(pa_stream*, void*) {
-    pa_threaded_mainloop_signal(State().loop, 0);
-}
-
 // ---- handing blocks back (loop locked) ----
 
 void HandBackHeard(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*);
@@ -110,11 +106,32 @@ void HandBackAll(PulseWaveState& s) {
     s.offset = 0;
 }
 
+// A stream that failed (the server went away) plays nothing more: what it held goes back, so
+// that nobody waits for it.
+void StreamChanged(pa_stream* stream, void*) {
+    PulseWaveState& s = State();
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) HandBackAll(s);
+    pa_threaded_mainloop_signal(s.loop, 0);
+}
+
+bool Ready(const PulseWaveState& s) {
+    return s.stream && pa_stream_get_state(s.stream) == PA_STREAM_READY;
+}
+
 // ---- feeding the server (loop locked) ----
 
+// A block written whole waits to be handed back; should more wait than there is room for, the
+// oldest goes back early (it was written 30 ms before the newest at most).
+void NoteWritten(PulseWaveState& s, WaveBlock* block) {
+    if (s.written.Full()) WaveBlockPlayed(*s.written.Pop().block);
+    s.written.Push(Written{block, pa_rtclock_now() + kHeardAfterUs});
+    ArmHeardTimer(s);
+}
+
 void Feed(PulseWaveState& s) {
-    if (!s.stream || pa_stream_get_state(s.stream) != PA_STREAM_READY) return;
+    if (!Ready(s)) return;
     std::size_t room = pa_stream_writable_size(s.stream);
+    if (room == static_cast<std::size_t>(-1)) return;
     bool wrote = false;
     while (room > 0 && s.queued.count > 0) {
         WaveBlock* front = s.queued.Front();
@@ -129,8 +146,7 @@ void Feed(PulseWaveState& s) {
         wrote = wrote || n > 0;
         if (s.offset < front->length) break;
         s.offset = 0;
-        s.written.Push(Written{s.queued.Pop(), pa_rtclock_now() + kHeardAfterUs});
-        ArmHeardTimer(s);
+        NoteWritten(s, s.queued.Pop());
     }
     // A sound shorter than the start threshold still plays: with nothing more to come, the
     // server is told to start now.
@@ -196,7 +212,7 @@ int OpenStream(PulseWaveState& s, const WaveFormat& format) {
     attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
     attr.prebuf = attr.minreq;
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    pa_stream_set_state_callback(s.stream, StreamSignal, nullptr);
+    pa_stream_set_state_callback(s.stream, StreamChanged, nullptr);
     pa_stream_set_write_callback(s.stream, WriteRequested, nullptr);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(s.stream, nullptr, &attr, flags, nullptr, nullptr) != 0 ||
@@ -291,8 +307,8 @@ int Open(const WaveFormat& format) {
 void Play(WaveBlock& block) {
     PulseWaveState& s = State();
     LoopLock hold(s);
-    if (!s.stream || s.queued.Full()) {
-        if (s.stream) std::fprintf(stderr, "sound: too many blocks queued; one is skipped\n");
+    if (!Ready(s) || s.queued.Full()) {
+        if (Ready(s)) std::fprintf(stderr, "sound: too many blocks queued; one is skipped\n");
         WaveBlockPlayed(block);
         return;
     }
