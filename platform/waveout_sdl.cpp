@@ -241,10 +241,10 @@ constexpr WaveDeviceOps kSdl{"sdl", Open, Play, Reset, Close};
 
 }  // namespace
 
-// With so small a buffer the audio thread must run when its time comes, even on a busy machine:
-// it asks for real-time scheduling, which the system grants or not (a user needs an rtprio
-// limit); without it the sound plays the same, only less safe from other programs. Below the
-// sound server's own threads (PulseAudio and PipeWire use 5 and up to 20).
+// With buffers of a few milliseconds the thread that feeds the sound must run when its time
+// comes, even on a busy machine: it asks for real-time scheduling, which the system grants or
+// not (a user needs an rtprio limit); without it the sound plays the same, only less safe from
+// other programs. Below the sound server's own threads (PulseAudio and PipeWire use 5 to 20).
 void AskForRealTime() {
     constexpr int kAudioPriority = 4;
     thread_local bool asked = false;
