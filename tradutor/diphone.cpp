@@ -84,7 +84,9 @@ bool DiphoneIndexFits(const std::vector<DiphoneIndexEntry>& index, long long dat
 
 bool OpenDiphoneDatabase() {
     DiphoneSynth& s = Synth();
-    s.lettersFolder = ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras");
+    s.lettersFolder = s.levelLettersFolder.empty()
+                          ? ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras")
+                          : s.levelLettersFolder;
     if (!IsFolder(s.lettersFolder)) return Refuse("Pasta n\xE3o encontrada", s.lettersFolder);
     s.lettersFolder = WithBackslash(s.lettersFolder);
     s.diphoneFolder = ReadFolderSetting("DIRDIFONES", "c:\\tarvel\\som\\difones");
@@ -169,6 +171,9 @@ std::string& DiphoneDatabaseName() {
 }
 const std::string& LettersFolder() {
     return Synth().lettersFolder;
+}
+std::string& LevelLettersFolder() {
+    return Synth().levelLettersFolder;
 }
 
 void SetDiphoneTiming(int cut, int leastKept, int wordGap) {

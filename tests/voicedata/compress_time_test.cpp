@@ -42,6 +42,32 @@ TEST(CompressTime, ShortensByTheFactorAndKeepsThePitch) {
     }
 }
 
+// The period of a sound too short for the tracker: the lag of its strongest self-similarity.
+double PeriodHz(const std::vector<float>& sound) {
+    double best = -1;
+    long bestLag = 1;
+    for (long lag = kTargetRate / 300; lag <= kTargetRate / 60; ++lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i + lag < sound.size(); ++i) sum += sound[i] * sound[i + lag];
+        sum /= double(sound.size() - lag);
+        if (sum > best) best = sum, bestLag = lag;
+    }
+    return double(kTargetRate) / bestLag;
+}
+
+// Below two windows the sound is made of two wider ones: exactly the least length asked for,
+// still at its pitch.
+TEST(CompressTime, StopsAtTheLeastLengthAskedFor) {
+    for (long least : {441L, 500L}) {
+        std::vector<float> voice = Voice(118, 0.1);
+        std::vector<float> shorter = CompressTime(voice, 0.3, least);
+        EXPECT_NEAR(double(shorter.size()), double(least), 1) << least;
+        EXPECT_NEAR(PeriodHz(shorter), 118, 3) << least;
+    }
+    // Without a least length, two windows of 24 ms are the shortest.
+    EXPECT_EQ(CompressTime(Voice(118, 0.1), 0.3).size(), 528u);
+}
+
 TEST(CompressTime, LeavesShortSoundsAndNoShorteningAlone) {
     std::vector<float> brief = Voice(118, 0.03);
     EXPECT_EQ(CompressTime(brief, 0.5), brief);
