@@ -7,6 +7,7 @@
 
 #include "pitch_track.h"
 #include "sound.h"
+#include "syllables.h"
 
 namespace {
 
@@ -85,6 +86,27 @@ TEST(PitchTrack, CountsAStepBetweenJoinedVoicesAndNotSilence) {
     EXPECT_GT(jumps.voicedFrames, 40u);
     std::vector<float> silence(kTargetRate / 2, 0.0f);
     EXPECT_EQ(CountPitchJumps(TrackPitch(silence, kTargetRate), 0.08).voicedFrames, 0u);
+}
+
+// Syllables: vowels of 120 ms with 60 ms of near silence between them, one nucleus each; a dip
+// of less than 3 dB does not split a vowel; silence has none.
+TEST(SyllableNuclei, OneForEachVowelAndNoneInSilence) {
+    for (int count : {1, 3, 7}) {
+        std::vector<float> speech(kTargetRate * 6 / 100, 0.001f);
+        for (int i = 0; i < count; ++i) {
+            std::vector<float> vowel = Voice(118, 0.12);
+            speech.insert(speech.end(), vowel.begin(), vowel.end());
+            speech.insert(speech.end(), kTargetRate * 6 / 100, 0.001f);
+        }
+        EXPECT_EQ(CountSyllableNuclei(speech, kTargetRate), std::size_t(count)) << count;
+    }
+    std::vector<float> steady(kTargetRate / 10, 0.001f);
+    std::vector<float> vowel = Voice(118, 0.3);
+    for (std::size_t i = vowel.size() / 2; i < vowel.size() / 2 + 300; ++i) vowel[i] *= 0.85f;
+    steady.insert(steady.end(), vowel.begin(), vowel.end());
+    steady.insert(steady.end(), kTargetRate / 10, 0.001f);
+    EXPECT_EQ(CountSyllableNuclei(steady, kTargetRate), 1u);
+    EXPECT_EQ(CountSyllableNuclei(std::vector<float>(kTargetRate, 0.0f), kTargetRate), 0u);
 }
 
 }  // namespace
