@@ -37,6 +37,7 @@ struct KmWavState {
     plat::WaveDevice writtenTo[kWaveBlockCount];  // the device each buffer was lent to
     std::uint64_t dueAt[kWaveBlockCount];         // tick by which the device should be done
     std::uint64_t lastDue = 0;                    // with it, of the last block queued
+    bool toldStuck = false;                       // a stuck device was reported on stderr
     int lastBuffer = 0;                           // 0 at start, then 1 to 4
     int BlocksInFlight = 0;
     plat::WaveDevice device = 0;
@@ -160,9 +161,9 @@ bool DeviceStuck() {
 // A stuck device would hold the program for ever: it is reset and closed, which takes every
 // block back, and the next sound opens it again. The user of a shell is told once.
 void GiveUpStuckDevice() {
-    static bool told = false;
-    if (!told) std::cerr << "sound: the sound device stopped playing; it was reset\n";
-    told = true;
+    KmWavState& s = Wav();
+    if (!s.toldStuck) std::cerr << "sound: the sound device stopped playing; it was reset\n";
+    s.toldStuck = true;
     StopWave();
 }
 
