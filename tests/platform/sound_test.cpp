@@ -191,4 +191,18 @@ TEST_F(SoundTest, DeviceStaysOpenBetweenSoundsAndGoesWhenIdle) {
         << "the idle device stayed open";
 }
 
+// Last, as it ends the server: a sound server that goes away mid-sound hands every block back,
+// so that the program does not wait for it for ever.
+TEST_F(SoundTest, ServerGoingAwayHandsTheBlocksBack) {
+    std::vector<std::uint8_t> sound = Tone(500, 3000);
+    plat::WaveBlock block;
+    plat::WaveDevice device = 0;
+    ASSERT_NO_FATAL_FAILURE(Play(sound, device, block));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gServer.reset();
+    EXPECT_TRUE(servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, 5000))
+        << "a block waits for a server that has gone";
+    plat::CloseWaveOut(device);
+}
+
 }  // namespace
