@@ -83,14 +83,18 @@ TEST(RuleSource, RefusesRulesThatCouldNeverMatch) {
 
 TEST(ExceptionSource, ChecksEachEntry) {
     const RuleCase cases[] = {
-        {"muito=mU~ito", true},   {"ta'xi=ta'csi", true},  // marks in the word and the alias
-        {"silencio=", true},                               // an empty alias makes the word silent
-        {"muito", false},                                  // no "="
-        {"=abc", false},                                   // no word
-        {"Muito=muito", false},                            // words are looked up in lower case
-        {"caf\xe9=cafe'", false},                          // the word must be in the rule alphabet
-        {"a=b\na=c", false},                               // the same word twice
-        {"abc=a|b", false},                                // "|" would end the alias
+        {"muito=mU~ito", true},
+        {"ta'xi=ta'csi", true},       // marks in the word and the alias
+        {"silencio=", true},          // an empty alias makes the word silent
+        {"muito", false},             // no "="
+        {"=abc", false},              // no word
+        {"Muito=muito", false},       // words are looked up in lower case
+        {"caf\xe9=cafe'", false},     // the word must be in the rule alphabet
+        {"a=b\na=c", false},          // the same word twice
+        {"abc=a|b", false},           // "|" would end the alias
+        {"software=so'ftwe", false},  // looked up as softuare
+        {"softuare=so'ftwe", true},   // a w in the alias is kept
+        {"w=dabliu", true},           // a w alone stays a w
     };
     for (const RuleCase& c : cases) {
         std::string exceptions;

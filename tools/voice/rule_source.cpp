@@ -160,6 +160,20 @@ bool Shadows(const RuleParts& earlier, const RuleParts& later) {
     return after.compare(0, earlier.right.size(), earlier.right) == 0;
 }
 
+// The reader makes a w or y next to a letter a u or i before it looks the word up, so a word
+// written with one would never be found.
+std::string CheckExceptionWord(const std::string& word) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != 'w' && word[i] != 'y') continue;
+        bool letterBefore = i > 0 && IsLower(word[i - 1]);
+        bool letterAfter = i + 1 < word.size() && IsLower(word[i + 1]);
+        if (letterBefore || letterAfter)
+            return std::string("the reader looks this word up with ") +
+                   (word[i] == 'w' ? "u" : "i") + " for its " + word[i];
+    }
+    return "";
+}
+
 }  // namespace
 
 bool CompileRuleSource(const std::string& source, const std::set<std::string>& phones,
@@ -212,6 +226,7 @@ bool CompileExceptionSource(const std::string& source, std::string& exceptions,
         std::string alias = why.empty() ? line.substr(equals + 1) : "";
         if (why.empty() && !IsLower(word[0])) why = "a word begins with a letter";
         if (why.empty()) why = CheckExceptionText(word, false);
+        if (why.empty()) why = CheckExceptionWord(word);
         if (why.empty()) why = CheckExceptionText(alias, true);
         if (why.empty() && !words.insert(word).second) why = "\"" + word + "\" is listed twice";
         if (why.empty() && words.size() > kMaxExceptions) why = "more than 15000 exceptions";
