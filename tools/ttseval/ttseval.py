@@ -160,7 +160,7 @@ def ours_transcriptions(words, ttsphon, data_dir):
     for start in range(0, len(words), 4000):
         chunk = words[start:start + 4000]
         text = " , ".join(chunk) + " .\n"
-        cmd = [ttsphon]
+        cmd = [ttsphon, "--cp1252"]
         if data_dir:
             cmd += ["--data", data_dir]
         out = subprocess.run(cmd, input=text.encode("cp1252"), capture_output=True)
