@@ -36,6 +36,7 @@ class EspeakSide(unittest.TestCase):
         ("núcleos", "n'ukleUs", "n u k l e u s", 3),
         # lh and li before a vowel alike
         ("olhes", "'Oljys", "o2 l i i s", 3),
+        ("lhe", "l^'y", "l i i", 1),
     ]
 
     def test_mapping(self):
