@@ -7,7 +7,8 @@ The common alphabet is ours (see data/tts/README.md), with these choices made on
 - on espeak-ng's side, its reduced vowels are our full ones, its coda l is w, its nasal coda
   N makes the vowel before it nasal, and its "ẽj" before a consonant is en; its y (a reduced
   final i) is a syllable of its own after an oral vowel (continue) and a glide after a nasal
-  one (mãe), and its I and U after its "i;" are vowels (período);
+  one (mãe), and its I and U after its "i;" are vowels (período); its l^, the lh it writes
+  at the start of a word (lhe), is our L, as its lj elsewhere (filho);
 - t followed by S and d followed by Z are the affricates tS and dZ (there is no contrast between
   the two in Portuguese: the voice's adjacentes, a d + j once its short i is set aside, and
   espeak-ng's a dZ are one sound).
@@ -23,11 +24,11 @@ NASAL_OF = {"a": "an", "e": "en", "i": "in", "o": "on", "u": "un", "e2": "en", "
 ORAL_OF = {v: k for k, v in NASAL_OF.items() if len(k) == 1}
 
 # espeak-ng's pt phoneme names, the longer ones first so that they win.
-ESPEAK_MULTI = ["&U~", "@-", "&~", "a~", "e~", "i~", "o~", "u~", "n^", "i;", "I;", "s#", "tS",
-                "dZ", "a#"]
+ESPEAK_MULTI = ["&U~", "@-", "&~", "a~", "e~", "i~", "o~", "u~", "n^", "l^", "i;", "I;", "s#",
+                "tS", "dZ", "a#"]
 ESPEAK_MAP = {"&": "a", "a#": "a", "&~": "an", "a~": "an", "e~": "en", "i~": "in", "o~": "on",
               "u~": "un", "E": "e2", "O": "o2", "i;": "i", "I;": "I", "s#": "s",
-              "n^": "J", "*": "r", "R": "r", "x": "R", "r": "r2", "j": "y", "h": "R"}
+              "n^": "J", "l^": "L", "*": "r", "R": "r", "x": "R", "r": "r2", "j": "y", "h": "R"}
 
 
 class Tok:

@@ -37,6 +37,7 @@ class EspeakSide(unittest.TestCase):
         # lh and li before a vowel alike
         ("olhes", "'Oljys", "o2 l i i s", 3),
         ("adjacente", ",adZas'eINtSy", "a dZ a s en tS i", 2),
+        ("lhe", "l^'y", "l i i", 1),
     ]
 
     def test_mapping(self):
