@@ -44,9 +44,11 @@ bool IsPunctuation(unsigned char c) {
     return IsIn(c, " !(),.:;?");
 }
 
-// The word seen by the rules: 1-based positions, characters upper-cased (ASCII).
+// The word seen by the rules: 1-based positions, characters upper-cased (ASCII), and the
+// position of its stressed vowel (0 when it has none).
 struct RuleWord {
     std::string_view text;
+    std::size_t stress = 0;
     std::size_t size() const { return text.size(); }
     unsigned char at(std::size_t k) const {
         return AsciiUpper(static_cast<unsigned char>(text[k - 1]));
@@ -65,6 +67,12 @@ bool LeftMatches(const RuleWord& w, std::size_t pos, const std::string& left) {
     std::size_t k = pos - 1;  // 0: before the word
     for (std::size_t i = left.size(); i-- > 0;) {
         unsigned char p = static_cast<unsigned char>(left[i]);
+        // "'": the rule's first letter is the stressed one. An ending that opens a vowel
+        // opens it only where the stress falls, not after a written accent that takes it.
+        if (p == '\'') {
+            if (pos != w.stress) return false;
+            continue;
+        }
         if (p == '%') {
             if (k != 0) return false;
             continue;
@@ -138,7 +146,7 @@ bool IsHeaderLine(std::string_view line) {
 }
 
 void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
-    RuleWord w{word};
+    RuleWord w{word, stressPosition};
     std::string pending;
     std::size_t pos = 1;
     while (pos <= w.size()) {
