@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tts/frontend.h"
 #include "tts/prosody.h"
@@ -25,11 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 0.8);
     if (r.phonemes.empty() || r.phonemes.back() != "__") std::abort();
-    // The engine's streaming run must give the very same lines.
-    tts::TextLines streamed;
-    tts::StreamFrontEnd(text, 1.0, 0.8, [&streamed](const tts::TextLines& batch) {
-        streamed.insert(streamed.end(), batch.begin(), batch.end());
-    });
-    if (streamed != r.lines) std::abort();
+    // The streaming runs of every stage must give the very same lines.
+    const std::pair<tts::FrontEndStage, const tts::TextLines*> stages[] = {
+        {tts::FrontEndStage::Tokens, &r.tokens},
+        {tts::FrontEndStage::Patterns, &r.patterns},
+        {tts::FrontEndStage::Phonemes, &r.phonemes},
+        {tts::FrontEndStage::Mbrola, &r.lines}};
+    for (const auto& [stage, whole] : stages) {
+        tts::TextLines streamed;
+        tts::StreamStage(r.normalised, stage, 1.0, 0.8, [&streamed](const tts::TextLines& batch) {
+            streamed.insert(streamed.end(), batch.begin(), batch.end());
+            return true;
+        });
+        if (streamed != *whole) std::abort();
+    }
     return 0;
 }

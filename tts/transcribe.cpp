@@ -137,37 +137,52 @@ bool IsHeaderLine(std::string_view line) {
     return line.size() >= 5 && line[0] == ';' && line[4] == '|';
 }
 
+namespace {
+
+// One rule of TranscribeWord at `pos`: its output goes to `out`, the stress mark and a phoneme
+// still open stay in `pending`. False once the word is done, its last line written.
+bool WordStep(const RuleWord& w, std::size_t& pos, std::size_t& stress, std::string& pending,
+              TextLines& out) {
+    if (pos > w.size()) {
+        out.push_back(std::move(pending));
+        pending.clear();
+        return false;
+    }
+    const LetterRule* rule = FindRule(w, pos);
+    if (rule == nullptr) {
+        ++pos;  // a letter no rule knows is dropped
+        return true;
+    }
+    std::string_view output = std::string_view(rule->output).substr(0, kRuleOutputUsed);
+    for (char c : output) {
+        if (stress >= 1 && pos >= stress) {
+            pending += '>';
+            stress = 0;
+        }
+        if (c == '&') {
+            out.push_back(std::move(pending));
+            pending.clear();
+        } else {
+            pending += c;
+        }
+    }
+    // A silent letter writes nothing and leaves the stress mark to the next output.
+    if (!output.empty()) {
+        out.push_back(std::move(pending));
+        pending.clear();
+    }
+    pos += rule->centre.size();
+    return true;
+}
+
+}  // namespace
+
 void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
     RuleWord w{word};
     std::string pending;
     std::size_t pos = 1;
-    while (pos <= w.size()) {
-        const LetterRule* rule = FindRule(w, pos);
-        if (rule == nullptr) {
-            ++pos;  // a letter no rule knows is dropped
-            continue;
-        }
-        std::string_view output = std::string_view(rule->output).substr(0, kRuleOutputUsed);
-        for (char c : output) {
-            if (stressPosition >= 1 && pos >= stressPosition) {
-                pending += '>';
-                stressPosition = 0;
-            }
-            if (c == '&') {
-                out.push_back(std::move(pending));
-                pending.clear();
-            } else {
-                pending += c;
-            }
-        }
-        // A silent letter writes nothing and leaves the stress mark to the next output.
-        if (!output.empty()) {
-            out.push_back(std::move(pending));
-            pending.clear();
-        }
-        pos += rule->centre.size();
+    while (WordStep(w, pos, stressPosition, pending, out)) {
     }
-    out.push_back(std::move(pending));
 }
 
 void PunctuationPause(char c, TextLines& out) {
@@ -195,7 +210,7 @@ void FixLiaison(TextLines& lines) {
     }
 }
 
-void TranscribeToken(const std::string& patternLine, TextLines& out) {
+TokenTranscription::TokenTranscription(const std::string& patternLine, TextLines& out) {
     out.push_back(";" + patternLine);
     std::string word =
         patternLine.size() > 4 ? AnsiUpperCase(std::string_view(patternLine).substr(4)) : "";
@@ -206,8 +221,22 @@ void TranscribeToken(const std::string& patternLine, TextLines& out) {
         PunctuationPause(word[0], out);
     } else {
         ApplyExceptions(word);
-        std::size_t stress = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
-        TranscribeWord(word, stress, out);
+        stress_ = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
+        word_ = std::move(word);
+        inWord_ = true;
+    }
+}
+
+bool TokenTranscription::Next(TextLines& out, std::size_t lines) {
+    RuleWord w{word_};
+    for (std::size_t made = out.size(); inWord_ && out.size() - made < lines;)
+        inWord_ = WordStep(w, pos_, stress_, pending_, out);
+    return inWord_;
+}
+
+void TranscribeToken(const std::string& patternLine, TextLines& out) {
+    TokenTranscription token(patternLine, out);
+    while (token.Next(out, static_cast<std::size_t>(-1))) {
     }
 }
 
