@@ -3,8 +3,9 @@
 // list (as the tests compare the stages). Processor time. Goal: at least 300 000 words per
 // second.
 //
-//   tts_frontend [data folder]   (default: the data built next to this program)
+//   tts_frontend [data folder] [words]   (default: the data built next to this program, 400 000)
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tts_frontend: cannot load the data in %s\n", folder.c_str());
         return 1;
     }
+    const std::size_t wanted = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 400000;
     std::vector<std::string> text;
     std::size_t words = 0;
-    while (words < 400000) {
+    while (words < wanted) {
         for (const char* sentence : bench::kTtsSentences) {
             text.emplace_back(sentence);
             words += bench::CountWords(sentence);

@@ -78,7 +78,7 @@ constexpr std::string_view kSentenceStart = "[--]";
 // Gathers the lines made and hands them to the sink in batches.
 class Batcher {
 public:
-    explicit Batcher(const LineBatchSink& sink) : sink_(sink) {}
+    explicit Batcher(const LineBatchSink& sink) : sink_(sink) { lines_.reserve(kFirstLines); }
     TextLines& Lines() { return lines_; }
     // After lines were added: a full batch goes on.
     void Added() {
@@ -91,6 +91,7 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
+    static constexpr std::size_t kFirstLines = 256;  // a sentence's, without growing
     const LineBatchSink& sink_;
     TextLines lines_;
     bool stopped_ = false;

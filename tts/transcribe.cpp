@@ -21,42 +21,51 @@ bool IsConsonant(unsigned char c) {
     return kConsonants.Has(c);
 }
 
-bool IsIn(unsigned char c, std::string_view set) {
-    return set.find(static_cast<char>(c)) != std::string_view::npos;
-}
+constexpr CharSet kAOrO{"AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4"};
+constexpr CharSet kEOrI{"EIei\xC9\xCD\xE9\xED"};
+constexpr CharSet kLOrR{"LRlr"};
+constexpr CharSet kLMNRZ{"LMNRZlmnrz"};
+constexpr CharSet kNRS{"NRSnrs"};
+constexpr CharSet kVowelPhonemeStart{"aeiouwy"};
+
 bool IsAOrO(unsigned char c) {
-    return IsIn(c, "AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4");
+    return kAOrO.Has(c);
 }
 bool IsEOrI(unsigned char c) {
-    return IsIn(c, "EIei\xC9\xCD\xE9\xED");
+    return kEOrI.Has(c);
 }
 bool IsLOrR(unsigned char c) {
-    return IsIn(c, "LRlr");
+    return kLOrR.Has(c);
 }
 bool IsLMNRZ(unsigned char c) {
-    return IsIn(c, "LMNRZlmnrz");
+    return kLMNRZ.Has(c);
 }
 bool IsNRS(unsigned char c) {
-    return IsIn(c, "NRSnrs");
+    return kNRS.Has(c);
 }
 
 bool IsPunctuation(unsigned char c) {
-    return IsIn(c, " !(),.:;?");
+    return kPunctuation.Has(c);
 }
 
-// The word seen by the rules: 1-based positions, characters upper-cased (ASCII).
+// The word seen by the rules: 1-based positions over a text already upper-cased (ASCII).
 struct RuleWord {
     std::string_view text;
     std::size_t size() const { return text.size(); }
-    unsigned char at(std::size_t k) const {
-        return AsciiUpper(static_cast<unsigned char>(text[k - 1]));
-    }
+    unsigned char at(std::size_t k) const { return static_cast<unsigned char>(text[k - 1]); }
     bool inside(std::size_t k) const { return k >= 1 && k <= text.size(); }
 };
 
+std::string AsciiUpperCase(std::string_view word) {
+    std::string upper(word);
+    for (char& c : upper) c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The rule comes from the chain of the letter at pos: its first letter matches already.
 bool CentreMatches(const RuleWord& w, std::size_t pos, const std::string& centre) {
     if (pos + centre.size() - 1 > w.size()) return false;
-    for (std::size_t i = 0; i < centre.size(); ++i)
+    for (std::size_t i = 1; i < centre.size(); ++i)
         if (w.at(pos + i) != static_cast<unsigned char>(centre[i])) return false;
     return true;
 }
@@ -128,7 +137,7 @@ const LetterRule* FindRule(const RuleWord& w, std::size_t pos) {
 bool StartsWithVowelPhoneme(std::string_view phoneme) {
     if (!phoneme.empty() && static_cast<unsigned char>(phoneme[0]) == kSyllableMark)
         phoneme.remove_prefix(1);
-    return !phoneme.empty() && IsIn(static_cast<unsigned char>(phoneme[0]), "aeiouwy");
+    return !phoneme.empty() && kVowelPhonemeStart.Has(static_cast<unsigned char>(phoneme[0]));
 }
 
 }  // namespace
@@ -178,7 +187,8 @@ bool WordStep(const RuleWord& w, std::size_t& pos, std::size_t& stress, std::str
 }  // namespace
 
 void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
-    RuleWord w{word};
+    std::string upper = AsciiUpperCase(word);
+    RuleWord w{upper};
     std::string pending;
     std::size_t pos = 1;
     while (WordStep(w, pos, stressPosition, pending, out)) {
@@ -228,7 +238,7 @@ TokenTranscription::TokenTranscription(const std::string& patternLine, TextLines
 }
 
 bool TokenTranscription::Next(TextLines& out, std::size_t lines) {
-    RuleWord w{word_};
+    RuleWord w{word_};  // in ANSI upper case, so in ASCII upper case too
     for (std::size_t made = out.size(); inWord_ && out.size() - made < lines;)
         inWord_ = WordStep(w, pos_, stress_, pending_, out);
     return inWord_;
