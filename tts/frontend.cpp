@@ -72,6 +72,8 @@ constexpr std::size_t kBatchLines = 4096;
 // Lines of one word transcribed at a time: a word of any length is timed and handed over in
 // pieces of this size.
 constexpr std::size_t kWordPieceLines = 1024;
+// A token line is "[" + key code + "]" + token: the key code ends before this position.
+constexpr std::size_t kKeyCodeEnd = 3;
 // The token line that starts a sentence (and the text).
 constexpr std::string_view kSentenceStart = "[--]";
 
@@ -181,7 +183,8 @@ void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchF
                 if (!first && cur == kSentenceStart) out.Handover();
             }
         }
-        prev = std::move(cur);
+        // Only its key code matters to the next pattern: a long word is not kept twice.
+        prev.assign(cur, 0, kKeyCodeEnd);
         cur = std::move(next);
         haveCur = haveNext;
         haveNext = haveCur && reader.Next(next);

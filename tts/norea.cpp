@@ -59,18 +59,22 @@ class Utterance {
 public:
     explicit Utterance(const NoreaPieceSink& play) : play_(play) { Mbrola().reset_MBR(); }
 
-    // The line before this one is written now that it is known not to be the last: an empty
-    // line is skipped unless it is the last. False once the pieces are no longer wanted.
+    // An empty line is skipped unless it is the last; the others are written as they come.
+    // False once the pieces are no longer wanted.
     bool Add(const std::string& line) {
-        if (held_ && !line_.empty()) Write(line_, false);
-        line_ = line;
-        held_ = true;
+        lastEmpty_ = line.empty();
+        if (!lastEmpty_) Write(line);
         return !stopped_;
     }
 
-    // The last line, the flush, and a last piece padded to 256 bytes when shorter.
+    // The last line if it was empty, the flush, and a last piece padded to 256 bytes when
+    // shorter.
     bool Finish() {
-        if (held_ && !stopped_) Write(line_, true);
+        if (!stopped_) {
+            if (lastEmpty_) Write(std::string());
+            Mbrola().flush_MBR();
+            TakeSamples();
+        }
         if (fill_ > 0 && !stopped_) {
             if (fill_ < kNoreaShortestPiece) {
                 std::memset(Engine().image + kWaveHeaderBytes + fill_, 0,
@@ -83,7 +87,7 @@ public:
     }
 
 private:
-    void Write(const std::string& line, bool last) {
+    void Write(const std::string& line) {
         withEnd_.assign(line);
         withEnd_ += "\r\n";
         Mbrola().write_MBR(withEnd_.c_str());
@@ -91,7 +95,6 @@ private:
             Mbrola().reset_MBR();
             ok_ = false;
         }
-        if (last) Mbrola().flush_MBR();
         TakeSamples();
     }
 
@@ -122,8 +125,8 @@ private:
     }
 
     const NoreaPieceSink& play_;
-    std::string line_, withEnd_;
-    bool held_ = false;
+    std::string withEnd_;
+    bool lastEmpty_ = false;
     std::size_t fill_ = 0;
     bool ok_ = true;
     bool stopped_ = false;

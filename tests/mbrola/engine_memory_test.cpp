@@ -91,15 +91,19 @@ TEST_F(EngineMemoryTest, ALongTextOrWordHoldsASmallMultipleOfItself) {
     struct Case {
         const char* name;
         std::string text;
+        long long multiple;  // the most the engine may hold, in times the text's size
     };
     constexpr std::size_t kSize = 500'000;
     const Case cases[] = {
         {"running text",
          Repeated("O Sr. Silva chegou ontem \xE0 noite e disse que o pre\xE7o subiu "
                   "3,5% em mar\xE7o. Voc\xEA j\xE1 leu o cap\xEDtulo? ",
-                  kSize)},
+                  kSize),
+         4},
         // Half a million letters without a blank: one word of hundreds of thousands of lines.
-        {"one word", Repeated("casa", kSize)},
+        // The word itself goes through the stages as text a few times over (token, pattern,
+        // comment line, upper case for the rules, lower case for the stress).
+        {"one word", Repeated("casa", kSize), 12},
     };
     for (const Case& c : cases) {
         std::size_t pieces = 0;
@@ -112,7 +116,7 @@ TEST_F(EngineMemoryTest, ALongTextOrWordHoldsASmallMultipleOfItself) {
         EXPECT_EQ(pieces, 1u) << c.name;  // the probe's samples come at the flush: it ran whole
         long long lists = PeakOf([&] { tts::RunFrontEnd(c.text, 1.0, 1.0); });
         auto size = static_cast<long long>(c.text.size());
-        EXPECT_LT(engine, 8 * size) << c.name;
+        EXPECT_LT(engine, c.multiple * size) << c.name;
         // The text is big enough to show it: the lists would hold many times more.
         EXPECT_GT(lists, 4 * engine) << c.name;
         std::printf("%s, %lld bytes: engine peak %lld bytes, lists %lld\n", c.name, size, engine,
