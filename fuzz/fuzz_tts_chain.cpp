@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tts/frontend.h"
+#include "tts/normalise.h"
 #include "tts/prosody.h"
 #include "tts_fuzz_files.h"
 
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 0.8);
     if (r.phonemes.empty() || r.phonemes.back() != "__") std::abort();
+    // Normalised in small pieces, the text must read the same.
+    tts::TextNormaliser normaliser(text);
+    std::string pieces;
+    while (normaliser.Next(pieces, pieces.size() + 5)) {
+    }
+    if (pieces != tts::NormaliseText(text)) std::abort();
     // The streaming runs of every stage must give the very same lines.
     const std::pair<tts::FrontEndStage, const tts::TextLines*> stages[] = {
         {tts::FrontEndStage::Tokens, &r.tokens},

@@ -1,5 +1,7 @@
 #include "tts/frontend.h"
 
+#include <utility>
+
 #include "platform/files.h"
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
@@ -74,6 +76,8 @@ constexpr std::size_t kBatchLines = 4096;
 constexpr std::size_t kWordPieceLines = 1024;
 // A token line is "[" + key code + "]" + token: the key code ends before this position.
 constexpr std::size_t kKeyCodeEnd = 3;
+// Normalised text made at a time by StreamFrontEnd: enough for a few sentences.
+constexpr std::size_t kNormalisedPieceBytes = 16384;
 // The token line that starts a sentence (and the text).
 constexpr std::string_view kSentenceStart = "[--]";
 
@@ -155,12 +159,31 @@ private:
     ProsodyWork work_;
 };
 
-}  // namespace
+// The pieces of a normalised text, one after the other; false when there are no more.
+using NormalisedPieces = std::function<bool(std::string_view& piece)>;
 
-void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchFactor,
-                 double durationFactor, const LineBatchSink& sink) {
+// The token lines of a normalised text that comes in pieces.
+class TokenStream {
+public:
+    explicit TokenStream(const NormalisedPieces& pieces) : pieces_(pieces) {}
+    bool Next(std::string& line) {
+        while (!reader_.Next(line)) {
+            std::string_view piece;
+            if (!pieces_(piece)) return false;
+            reader_.Continue(piece);
+        }
+        return true;
+    }
+
+private:
+    const NormalisedPieces& pieces_;
+    TokenReader reader_{std::string_view()};
+};
+
+void StreamPieces(const NormalisedPieces& pieces, FrontEndStage stage, double pitchFactor,
+                  double durationFactor, const LineBatchSink& sink) {
     Batcher out(sink);
-    TokenReader reader(normalised);
+    TokenStream reader(pieces);
     PatternChooser chooser(true);
     PhonemeStream phonemes(stage == FrontEndStage::Mbrola, pitchFactor, durationFactor, out);
     std::string prev, cur, next;
@@ -193,9 +216,37 @@ void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchF
     out.Handover();
 }
 
+}  // namespace
+
+void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchFactor,
+                 double durationFactor, const LineBatchSink& sink) {
+    bool given = false;
+    NormalisedPieces whole = [&](std::string_view& piece) {
+        piece = normalised;
+        return !std::exchange(given, true);
+    };
+    StreamPieces(whole, stage, pitchFactor, durationFactor, sink);
+}
+
 void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
                     const LineBatchSink& sink) {
-    StreamStage(FrontEndNormalised(text), FrontEndStage::Mbrola, pitchFactor, durationFactor, sink);
+    std::string natural;
+    if (NaturalReadingModule().frontEnd) {
+        natural = ReadNaturally(text);
+        text = natural;
+    }
+    // Normalised a piece at a time: a text of any length holds one piece of its words.
+    TextNormaliser normaliser(text);
+    std::string buffer;
+    bool more = true;
+    NormalisedPieces pieces = [&](std::string_view& piece) {
+        if (!more) return false;
+        buffer.clear();
+        more = normaliser.Next(buffer, kNormalisedPieceBytes);
+        piece = buffer;
+        return true;
+    };
+    StreamPieces(pieces, FrontEndStage::Mbrola, pitchFactor, durationFactor, sink);
 }
 
 }  // namespace tts

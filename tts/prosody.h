@@ -70,6 +70,11 @@ class TokenReader {
 public:
     explicit TokenReader(std::string_view text);
     bool Next(std::string& line);  // false at the end of the text
+    // The text goes on in `more`: a normalised text given in pieces, each cut after a blank.
+    void Continue(std::string_view more) {
+        text_ = more;
+        pos_ = 0;
+    }
 
 private:
     std::string_view text_;

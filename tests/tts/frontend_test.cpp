@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tts/normalise.h"
 #include "tts_fixture.h"
 
 namespace {
@@ -73,6 +74,39 @@ TEST_F(FrontEndTest, EveryStageStreamedGivesTheWholeRunsList) {
             if (list->size() > 10000) {
                 EXPECT_GT(batches, 2u) << "a long text comes in pieces";
             }
+        }
+    }
+}
+
+// The engine's run normalises the text a piece at a time: the same lines.
+TEST_F(FrontEndTest, TheEnginesRunGivesTheWholeRunsLines) {
+    for (const std::string& text : Texts()) {
+        tts::TextLines engine;
+        tts::StreamFrontEnd(text, 1.1, 0.8, [&](const tts::TextLines& batch) {
+            engine.insert(engine.end(), batch.begin(), batch.end());
+            return true;
+        });
+        EXPECT_EQ(engine, tts::RunFrontEnd(text, 1.1, 0.8).lines)
+            << tts_test::U(text.substr(0, 60));
+    }
+}
+
+TEST_F(FrontEndTest, NormalisedPiecesEndAfterABlankAndMakeTheWholeText) {
+    for (const std::string& text : Texts()) {
+        for (std::size_t bytes : {1, 7, 100, 20000}) {
+            tts::TextNormaliser normaliser(text);
+            std::string whole, piece;
+            bool more = true;
+            while (more) {
+                piece.clear();
+                more = normaliser.Next(piece, bytes);
+                if (more) {
+                    EXPECT_GE(piece.size(), bytes);
+                    EXPECT_EQ(piece.back(), ' ');
+                }
+                whole += piece;
+            }
+            EXPECT_EQ(whole, tts::NormaliseText(text)) << bytes;
         }
     }
 }
