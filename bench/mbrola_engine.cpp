@@ -32,7 +32,10 @@ double Seconds(Clock::duration d) {
 
 struct Run {
     std::size_t samples = 0;
-    double firstPiece = 0;  // the slowest time from a text to its first piece of sound
+    std::vector<double> firstPiece;  // from each text to its first piece of sound, sorted
+
+    double Median() const { return firstPiece[firstPiece.size() / 2]; }
+    double Slowest() const { return firstPiece.back(); }
 };
 
 // Texts through the engine as SpeakNorea speaks them (front end streamed to the synthesizer
@@ -43,12 +46,13 @@ Run Synthesize(const std::vector<std::string>& texts) {
         Clock::time_point start = Clock::now();
         bool first = true;
         tts::SynthesizeNorea(text, [&](std::uint8_t*, std::size_t bytes) {
-            if (first) run.firstPiece = std::max(run.firstPiece, Seconds(Clock::now() - start));
+            if (first) run.firstPiece.push_back(Seconds(Clock::now() - start));
             first = false;
             run.samples += (bytes - tts::kWaveHeaderBytes) / 2;
             return true;
         });
     }
+    std::sort(run.firstPiece.begin(), run.firstPiece.end());
     return run;
 }
 
@@ -107,13 +111,14 @@ int main(int argc, char** argv) {
     Run oneText = Synthesize({whole});
     Espeak theirs = EspeakRun(text);
     std::printf(
-        "engine: %.1f s of speech in %.3f s (%.3f s of processor): %.0f times real time "
-        "(goal 500)\n",
-        speech, took, cpu, ours);
+        "engine: %.1f s of speech in %.3f s: %.0f times real time (goal 500); in "
+        "processor time (%.3f s) %.0f times\n",
+        speech, took, ours, cpu, speech / cpu);
     std::printf(
-        "first piece of sound of a sentence after at most %.2f ms (goal 10); of the %zu "
-        "sentences as one text after %.2f ms\n",
-        sentences.firstPiece * 1000, text.size(), oneText.firstPiece * 1000);
+        "first piece of sound of a sentence after %.2f ms (median), %.2f ms (slowest; "
+        "goal 10); of the %zu sentences as one text after %.2f ms\n",
+        sentences.Median() * 1000, sentences.Slowest() * 1000, text.size(),
+        oneText.Slowest() * 1000);
     if (theirs.realTime > 0) {
         std::printf(
             "espeak-ng -v pt-br -w: %.0f times real time (%.3f s of processor); ours is %.1f "
