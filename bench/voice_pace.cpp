@@ -6,7 +6,10 @@
 //   - where the time goes: sound played and pauses (between words inside the sound, after
 //     punctuation outside it);
 //   - pitch jumps: the share of voiced 10 ms frames whose pitch differs by more than 8 % from the
-//     frame before. The peer is espeak-ng itself, at its default rate, on the same text.
+//     frame before. The peer is espeak-ng itself, at its default rate, on the same text;
+//   - syllable nuclei heard in the sound: a level that drops syllables has fewer than the others.
+// The settings are the shipped KELMAR.INI's, natural reading included: a full stop is paused on,
+// not named; commas, semicolons and brackets are named.
 //
 //   voice_pace [share folder] [text]   (default, or "": the data built next to this program and
 //                                        the text in the source tree)
@@ -29,6 +32,7 @@
 #include "tools/voice/pitch_track.h"
 #include "tools/voice/sound.h"
 #include "tools/voice/speech_source.h"
+#include "tools/voice/syllables.h"
 
 namespace {
 
@@ -41,6 +45,7 @@ struct PaceFigures {
     double wordsSeconds = 0;  // the same text without its punctuation
     double soundSeconds = 0;  // of it, sound played
     PitchJumps jumps;
+    std::size_t nuclei = 0;
 };
 
 std::vector<std::string> ReadParagraphs(const std::string& path) {
@@ -121,6 +126,7 @@ PaceFigures MeasureLevel(int level, const std::vector<std::string>& paragraphs) 
     std::remove(capture.c_str());
     figures.soundSeconds = double(sound.size()) / deviceRate;
     figures.jumps = CountPitchJumps(TrackPitch(sound, kTargetRate), kJumpStep);
+    figures.nuclei = CountSyllableNuclei(sound, kTargetRate);
     return figures;
 }
 
@@ -137,14 +143,15 @@ PaceFigures MeasurePeer(const std::vector<std::string>& paragraphs) {
     figures.seconds = figures.soundSeconds = double(all.size()) / kTargetRate;
     figures.wordsSeconds = figures.seconds;
     figures.jumps = CountPitchJumps(TrackPitch(all, kTargetRate), kJumpStep);
+    figures.nuclei = CountSyllableNuclei(all, kTargetRate);
     return figures;
 }
 
 void Report(const std::string& name, const PaceFigures& f, std::size_t words) {
-    std::printf("%-14s %6.0f %8.0f %8.1f %8.1f %8.1f %9zu %7zu %7.2f %%\n", name.c_str(),
+    std::printf("%-14s %6.0f %8.0f %8.1f %8.1f %8.1f %9zu %7zu %7.2f %% %7zu\n", name.c_str(),
                 words / (f.seconds / 60), words / (f.wordsSeconds / 60), f.seconds, f.soundSeconds,
                 f.seconds - f.soundSeconds, f.jumps.voicedFrames, f.jumps.jumps,
-                100 * f.jumps.Share());
+                100 * f.jumps.Share(), f.nuclei);
 }
 
 }  // namespace
@@ -168,8 +175,8 @@ int main(int argc, char** argv) {
     StartUnits();
     std::printf("%zu words in %zu paragraphs of %s; voice data in %s\n", words, paragraphs.size(),
                 textPath.c_str(), share.c_str());
-    std::printf("%-14s %6s %8s %8s %8s %8s %9s %7s %9s\n", "voice", "wpm", "words", "total s",
-                "sound s", "pauses s", "voiced", "jumps", "jumps");
+    std::printf("%-14s %6s %8s %8s %8s %8s %9s %7s %9s %7s\n", "voice", "wpm", "words", "total s",
+                "sound s", "pauses s", "voiced", "jumps", "jumps", "nuclei");
     for (int level = 1; level <= 5; ++level)
         Report("level " + std::to_string(level), MeasureLevel(level, paragraphs), words);
     Report("espeak-ng " + std::to_string(kPeerRate), MeasurePeer(paragraphs), words);

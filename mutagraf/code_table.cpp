@@ -120,42 +120,49 @@ void IndexEntry(CodeTable& t, int entry) {
     if (t.nodes[node].entry == 0) t.nodes[node].entry = entry;
 }
 
-// Where each replacement starts in the pool; a table whose pool or replacements are too large
-// for an answer's fields leaves those answers to the walk.
-std::vector<std::size_t> FillPool(CodeTable& t) {
-    std::vector<std::size_t> at;
+// Copies every replacement into the pool, noting where each starts, and then the backtick alone,
+// which is what stands for a backtick no code matches. A table whose pool or replacements are
+// too large for an answer's fields leaves those answers to the walk.
+void FillPool(CodeTable& t) {
+    t.poolAt.clear();
     t.pool.clear();
     for (const std::string& text : t.replacements) {
-        at.push_back(t.pool.size());
+        t.poolAt.push_back(t.pool.size());
         t.pool += text;
     }
-    return at;
+    t.markAt = t.pool.size();
+    t.pool += kCodeMark;
+    t.pool.append(kReplacementSlack, '\0');
 }
 
-PairAnswer AnswerOf(const CodeTable& t, const std::vector<std::size_t>& poolAt, Match best,
-                    bool longerCodes) {
+std::string_view PooledReplacement(const CodeTable& t, std::size_t index) {
+    return std::string_view(t.pool.data() + t.poolAt[index], t.replacements[index].size());
+}
+
+// Every answer that needs no walk is a piece of the pool, the lone backtick included, so that
+// the conversion takes the same path for a code that matches and one that does not.
+PairAnswer AnswerOf(const CodeTable& t, Match best, bool longerCodes) {
+    const bool none = best.entry == 0;
+    const auto index = static_cast<std::size_t>(none ? 0 : best.entry - 1);
+    const std::size_t textAt = none ? t.markAt : t.poolAt[index];
+    const std::size_t length = none ? 1 : t.replacements[index].size();
     PairAnswer answer;
-    if (best.entry == 0) {
-        if (longerCodes) answer.kind = PairAnswer::WalkIndex;
-        return answer;
-    }
-    const auto index = static_cast<std::size_t>(best.entry - 1);
     answer.kind = PairAnswer::Matched;
-    answer.textAt = static_cast<std::uint32_t>(poolAt[index]);
-    answer.textLength = static_cast<std::uint16_t>(t.replacements[index].size());
-    answer.consumed = static_cast<std::uint8_t>(best.length);
-    const bool tooLarge = poolAt[index] > UINT32_MAX || t.replacements[index].size() > UINT16_MAX;
+    answer.textAt = static_cast<std::uint32_t>(textAt);
+    answer.textLength = static_cast<std::uint16_t>(length);
+    answer.consumed = static_cast<std::uint8_t>(none ? 1 : best.length);
+    const bool tooLarge = textAt > UINT32_MAX || length > UINT16_MAX;
     if (tooLarge || longerCodes) answer.kind = PairAnswer::WalkIndex;
     return answer;
 }
 
 // The byte after the backtick decides the answer for all 256 bytes after it, except where a
 // code of three bytes or more goes on.
-void AnswerPairsAfter(CodeTable& t, const std::vector<std::size_t>& poolAt, std::uint8_t first) {
+void AnswerPairsAfter(CodeTable& t, std::uint8_t first) {
     Match best{t.nodes[0].entry, 1};
     const std::uint32_t one = t.afterMark[first];
     if (one != 0) Consider(t.nodes[one], best);
-    const PairAnswer shared = AnswerOf(t, poolAt, best, false);
+    const PairAnswer shared = AnswerOf(t, best, false);
     for (unsigned second = 0; second < 256; ++second) {
         const std::uint32_t two = one == 0 || t.afterPair.empty()
                                       ? 0
@@ -167,14 +174,14 @@ void AnswerPairsAfter(CodeTable& t, const std::vector<std::size_t>& poolAt, std:
         Match deeper = best;
         Consider(t.nodes[two], deeper);
         t.pairAnswers[PairSlot(first, std::uint8_t(second))] =
-            AnswerOf(t, poolAt, deeper, t.nodes[two].children > 0);
+            AnswerOf(t, deeper, t.nodes[two].children > 0);
     }
 }
 
 void AnswerPairs(CodeTable& t) {
-    const std::vector<std::size_t> poolAt = FillPool(t);
+    FillPool(t);
     t.pairAnswers.resize(256 * 256);
-    for (unsigned first = 0; first < 256; ++first) AnswerPairsAfter(t, poolAt, std::uint8_t(first));
+    for (unsigned first = 0; first < 256; ++first) AnswerPairsAfter(t, std::uint8_t(first));
 }
 
 std::string_view RunUpToSpace(std::string_view text) {
@@ -252,5 +259,5 @@ Replacement FindReplacementByWalk(const CodeTable& t, std::string_view line, std
     if (t.nodes.empty()) return Replacement{line.substr(at, 1), 1};
     const Match best = WalkIndex(t, line, at);
     if (best.entry == 0) return Replacement{line.substr(at, 1), 1};
-    return Replacement{t.replacements[static_cast<std::size_t>(best.entry - 1)], best.length};
+    return Replacement{PooledReplacement(t, static_cast<std::size_t>(best.entry - 1)), best.length};
 }

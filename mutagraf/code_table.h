@@ -25,11 +25,13 @@ struct CodeNode {
 };
 
 struct PairAnswer {
-    enum Kind : std::uint8_t { Unmatched, Matched, WalkIndex };
+    // Every answer of an indexed table is Matched (a piece of the pool, which may be the backtick
+    // itself) or WalkIndex; Unanswered only before the table is indexed.
+    enum Kind : std::uint8_t { Unanswered, Matched, WalkIndex };
     std::uint32_t textAt = 0;  // the replacement in CodeTable::pool
     std::uint16_t textLength = 0;
     std::uint8_t consumed = 1;
-    Kind kind = Unmatched;
+    Kind kind = Unanswered;
 };
 
 struct CodeTable {
@@ -47,8 +49,14 @@ struct CodeTable {
     // The answer for each pair of bytes after the backtick, worked out once, so that codes of up
     // to three bytes cost one look-up; the others say that the index must be walked.
     std::vector<PairAnswer> pairAnswers;  // 65536 entries
-    std::string pool;                     // every replacement, one after the other
+    std::string pool;                     // every replacement, one after the other, then slack
+    std::vector<std::size_t> poolAt;      // where each entry's replacement starts in the pool
+    std::size_t markAt = 0;               // where the pool holds a lone backtick
 };
+
+// Every replacement FindReplacement gives is followed in memory by at least this many readable
+// bytes: those of the pool, or, for a lone backtick, those that follow the line it was found in.
+constexpr std::size_t kReplacementSlack = 16;
 
 enum class TableLineKind { Ignored, Entry, Invalid };
 
@@ -97,7 +105,6 @@ inline Replacement FindReplacement(const CodeTable& table, std::string_view line
             return Replacement{std::string_view(table.pool.data() + a.textAt, a.textLength),
                                a.consumed};
         }
-        if (a.kind == PairAnswer::Unmatched) return Replacement{line.substr(at, 1), 1};
     }
     return FindReplacementByWalk(table, line, at);
 }

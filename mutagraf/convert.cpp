@@ -1,54 +1,43 @@
 #include "mutagraf/convert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// The next backtick at or after `at`, or the line's length. Codes usually come a few bytes
-// apart, where a call to memchr costs more than the search: the first 16 bytes are looked at
-// eight at a time in a register, the rest by memchr.
+// Lines, replacements and the output's buffer all have at least kPiece spare bytes after them
+// (see kLineSlack, kReplacementSlack, kOutputSlack): the search may look at 16 bytes at once and
+// a piece of up to 16 bytes is moved by one fixed-size copy, with no branch on its length.
+constexpr std::size_t kPiece = 16;
+static_assert(kLineSlack >= kPiece && kReplacementSlack >= kPiece && kOutputSlack >= kPiece);
+
+// The next backtick at or after `at`, or the line's length.
 std::size_t FindMark(std::string_view line, std::size_t at) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-        constexpr std::uint64_t kMarks = kOnes * static_cast<std::uint8_t>(kCodeMark);
-        for (int word = 0; word < 2 && at + 8 <= line.size(); ++word, at += 8) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, line.data() + at, 8);
-            const std::uint64_t x = bytes ^ kMarks;  // a zero byte where the mark is
-            const std::uint64_t zero = (x - kOnes) & ~x & kHighBits;
-            if (zero != 0) return at + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-        }
+#if defined(__SSE2__)
+    const __m128i marks = _mm_set1_epi8(kCodeMark);
+    for (; at < line.size(); at += kPiece) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, marks)));
+        if (hits != 0) return std::min(at + std::countr_zero(hits), line.size());
     }
+    return line.size();
+#else
     const void* mark = std::memchr(line.data() + at, kCodeMark, line.size() - at);
     if (mark == nullptr) return line.size();
     return static_cast<std::size_t>(static_cast<const char*>(mark) - line.data());
-}
-
-// Copies without a call for the few bytes between codes and for short replacements: two moves
-// of a fixed size that overlap cover any length up to twice that size.
-template <typename Word>
-void CopyTwoWords(char* to, const char* from, std::size_t count) {
-    Word head, tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+#endif
 }
 
 char* CopyBytes(char* to, const char* from, std::size_t count) {
-    if (count >= 16) {
+    if (count <= kPiece) {
+        std::memcpy(to, from, kPiece);
+    } else {
         std::memcpy(to, from, count);
-    } else if (count >= 8) {
-        CopyTwoWords<std::uint64_t>(to, from, count);
-    } else if (count >= 4) {
-        CopyTwoWords<std::uint32_t>(to, from, count);
-    } else if (count >= 2) {
-        CopyTwoWords<std::uint16_t>(to, from, count);
-    } else if (count == 1) {
-        *to = *from;
     }
     return to + count;
 }
@@ -74,8 +63,6 @@ bool ConvertInPieces(const CodeTable& table, std::string_view line, std::size_t 
     return WriteOutput(out, "\r\n", 2);
 }
 
-}  // namespace
-
 // A line that fits the output buffer is written straight into it: room is made once for the
 // line as it is and its CR LF, and again only before a replacement longer than its code.
 bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out) {
@@ -99,10 +86,13 @@ bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out)
         }
         to = CopyBytes(to, r.text.data(), r.text.size());
     }
-    to = CopyBytes(to, "\r\n", 2);
+    std::memcpy(to, "\r\n", 2);
+    to += 2;
     out.used = static_cast<std::size_t>(to - base);
     return true;
 }
+
+}  // namespace
 
 ConversionOutcome ConvertLines(const CodeTable& table, TextLineReader& in, OutputFile& out) {
     std::string_view line;

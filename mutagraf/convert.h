@@ -10,7 +10,5 @@
 
 enum class ConversionOutcome { Done, ReadFailed, WriteFailed };
 
-// Appends the converted line and its CR LF. False once a write has failed.
-bool ConvertLine(const CodeTable& table, std::string_view line, OutputFile& out);
 // Converts every line the reader gives, stopping at the first read or write failure.
 ConversionOutcome ConvertLines(const CodeTable& table, TextLineReader& in, OutputFile& out);

@@ -118,7 +118,7 @@ bool CloseOutput(OutputFile& out) {
 
 bool CreateOutputFile(OutputFile& out, const std::string& name) {
     out = OutputFile{};
-    out.buffer.resize(kOutputBlock);
+    out.buffer.resize(kOutputBlock + kOutputSlack);
     out.target = plat::ResolvePath(name);
     if (out.target.empty()) return Fail(out, ENOENT);
     int error = 0;
@@ -145,9 +145,9 @@ bool FlushOutput(OutputFile& out) {
 
 bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count) {
     if (out.failed) return false;
-    if (out.used + count > out.buffer.size()) {
+    if (out.used + count > kOutputBlock) {
         if (!FlushOutput(out)) return false;
-        if (count >= out.buffer.size()) return WriteAll(out, bytes, count);
+        if (count >= kOutputBlock) return WriteAll(out, bytes, count);
     }
     std::memcpy(out.buffer.data() + out.used, bytes, count);
     out.used += count;

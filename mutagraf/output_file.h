@@ -33,6 +33,9 @@ struct OutputFile {
 };
 
 constexpr std::size_t kOutputBlock = 256 * 1024;
+// Spare bytes past kOutputBlock in the buffer: a short piece may be copied as one fixed-size move
+// that writes a little past its end, as long as it starts within the block.
+constexpr std::size_t kOutputSlack = 16;
 
 // False, with `error` set, when the output cannot be created.
 bool CreateOutputFile(OutputFile& out, const std::string& name);
@@ -40,7 +43,7 @@ bool CreateOutputFile(OutputFile& out, const std::string& name);
 bool WriteOutputSlow(OutputFile& out, const char* bytes, std::size_t count);
 // Called for every piece of every line: what fits the buffer is copied here, inline.
 inline bool WriteOutput(OutputFile& out, const char* bytes, std::size_t count) {
-    if (out.failed || out.used + count > out.buffer.size()) {
+    if (out.failed || out.used + count > kOutputBlock) {
         return WriteOutputSlow(out, bytes, count);
     }
     std::memcpy(out.buffer.data() + out.used, bytes, count);

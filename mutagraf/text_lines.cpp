@@ -9,15 +9,19 @@ constexpr char kEndOfFileMark = 26;
 
 // Moves the unread bytes to the front, grows the buffer when a line fills it, and reads more.
 // False when nothing more could be read.
+std::size_t Capacity(const TextLineReader& r) {
+    return r.buffer.size() - kLineSlack;
+}
+
 bool FillBuffer(TextLineReader& r) {
     if (r.begin > 0) {
         std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
         r.end -= r.begin;
         r.begin = 0;
     }
-    if (r.end == r.buffer.size()) r.buffer.resize(r.buffer.size() * 2);
+    if (r.end == Capacity(r)) r.buffer.resize(Capacity(r) * 2 + kLineSlack);
     errno = 0;
-    const std::size_t got = std::fread(r.buffer.data() + r.end, 1, r.buffer.size() - r.end, r.file);
+    const std::size_t got = std::fread(r.buffer.data() + r.end, 1, Capacity(r) - r.end, r.file);
     r.end += got;
     if (got > 0) return true;
     if (std::ferror(r.file)) {
@@ -58,7 +62,7 @@ std::size_t DropCarriageReturns(char* line, std::size_t length) {
 void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block) {
     reader = TextLineReader{};
     reader.file = file;
-    reader.buffer.resize(block > 0 ? block : 1);
+    reader.buffer.resize((block > 0 ? block : 1) + kLineSlack);
 }
 
 bool ReadTextLine(TextLineReader& r, std::string_view& line) {

@@ -25,6 +25,9 @@ struct TextLineReader {
 };
 
 constexpr std::size_t kTextReadBlock = 256 * 1024;
+// Every line the reader gives is followed in memory by at least this many readable bytes (not
+// part of the line), so that the conversion may move short pieces as one fixed-size copy.
+constexpr std::size_t kLineSlack = 16;
 
 // `block` is the first size of the buffer; tests make it small to put line ends on its edges.
 void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block = kTextReadBlock);

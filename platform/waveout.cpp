@@ -9,6 +9,7 @@
 
 #include "platform/sdl.h"
 #include "platform/waveout_device.h"
+#include "platform/waveout_stuck.h"
 #include "platform/waveout_trace.h"
 
 namespace plat {
@@ -91,6 +92,7 @@ int OpenWaveOut(WaveDevice& device, const WaveFormat& format, WindowHandle notif
     if (!s.ops) s.ops = &ChooseDevice();
     int result = OpenDevice(s, format);
     if (result != kWaveOk) return result;
+    ReleaseStuckBlocks();  // nothing is kept while closed: the count starts again
     s.open = ++s.lastHandle;
     s.notify = notify;
     s.notifyDevice = s.open;
@@ -127,7 +129,7 @@ int WriteWaveBlock(WaveDevice device, WaveBlock& block) {
     ++s.outstanding;
     TraceWaveLine("block " + std::to_string(block.length));
     CaptureWaveSamples(block.data, block.length);
-    s.ops->play(block);
+    if (!KeepBlockWhenStuck(block)) s.ops->play(block);
     return kWaveOk;
 }
 
@@ -135,6 +137,7 @@ int ResetWaveOut(WaveDevice device) {
     WaveOutState& s = State();
     if (!IsOpenHandle(device)) return kWaveInvalidHandle;
     TraceWaveLine("reset");
+    ReleaseStuckBlocks();
     s.ops->reset();
     return kWaveOk;
 }

@@ -118,6 +118,10 @@ void ApplySpeechSettings(int level) {
     const std::string d = std::to_string(level);
     const char* synth = "SINTETIZADOR";
     DiphoneDatabaseName() = Setting(synth, "DIFONES" + d).substr(0, kDatabaseNameLength);
+    // A level may have recordings of its own: the fastest says characters and numbers faster
+    // too, or the names of the punctuation would hold its pace back.
+    LevelLettersFolder() =
+        plat::GetProfileString(synth, "DIRLETRAS" + d, "", kLetterFolderCapacity, "KELMAR.INI");
     constexpr int kAsItComes = -1;
     SetSynthesisParameters(Timing("CORTEFON", level, kAsItComes), Timing("SOBRAFON", level, 0),
                            Timing("INTERPAL", level, 0),
@@ -140,8 +144,11 @@ void StartSpeech(int level, const std::string& promptFolder) {
     s.PromptFolder = promptFolder;
     EndWithBackslash(s.PromptFolder);
     // Read from the Windows folder's copy of the file only, like the synthesizer's own folders.
-    s.LetterPromptFolder = plat::GetProfileString("TRADUTOR", "DIRLETRAS", kLetterFolderDefault,
-                                                  kLetterFolderCapacity, "KELMAR.INI");
+    s.LetterPromptFolder =
+        LevelLettersFolder().empty()
+            ? plat::GetProfileString("TRADUTOR", "DIRLETRAS", kLetterFolderDefault,
+                                     kLetterFolderCapacity, "KELMAR.INI")
+            : LevelLettersFolder();
     EndWithBackslash(s.LetterPromptFolder);
     s.VoiceEngineActive = false;
     if (ConfigSwitch(Setting("TRADUTOR", "SAPI"))) StartExternalVoice(s);

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <string>
 
 #include "crt/crt.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/waveout.h"
 
@@ -20,7 +22,8 @@ constexpr std::size_t kBlockBytes = 65534;
 constexpr int kWaveBlockCount = 4;
 constexpr std::size_t kLeastPlayed = 256;  // a shorter block is padded to this length
 constexpr int kOpenTries = 100;            // in-use retries, 100 ms apart
-constexpr int kFreeBufferRounds = 40;      // 50 ms each: about two seconds
+// A device that has not handed a block back this long after the block's playing time is stuck.
+constexpr std::uint64_t kStuckDeviceMs = 2000;
 constexpr std::uint8_t kSilence8 = 128;
 
 struct WaveFormatState {
@@ -32,6 +35,9 @@ struct KmWavState {
     plat::WaveBlock headers[kWaveBlockCount];
     bool inUse[kWaveBlockCount];
     plat::WaveDevice writtenTo[kWaveBlockCount];  // the device each buffer was lent to
+    std::uint64_t dueAt[kWaveBlockCount];         // tick by which the device should be done
+    std::uint64_t lastDue = 0;                    // with it, of the last block queued
+    bool toldStuck = false;                       // a stuck device was reported on stderr
     int lastBuffer = 0;                           // 0 at start, then 1 to 4
     int BlocksInFlight = 0;
     plat::WaveDevice device = 0;
@@ -131,12 +137,59 @@ int NextBuffer() {
     return 0;
 }
 
+// Blocks play one after another: each is due when the one before it is done, plus its own
+// playing time.
+void NoteBlockDue(int index, std::size_t bytes) {
+    KmWavState& s = Wav();
+    const long long perSecond =
+        static_cast<long long>(s.format.rate) * s.format.channels * (s.format.bits / 8);
+    const std::uint64_t playing = perSecond > 0 ? bytes * 1000ull / perSecond : 0;
+    s.lastDue = std::max(s.lastDue, plat::TickCount()) + playing;
+    s.dueAt[index] = s.lastDue;
+}
+
+// The device has kept a block about two seconds past the time it should have been played.
+bool DeviceStuck() {
+    KmWavState& s = Wav();
+    if (s.BlocksInFlight == 0) return false;
+    std::uint64_t oldest = UINT64_MAX;
+    for (int i = 0; i < kWaveBlockCount; ++i)
+        if (s.inUse[i]) oldest = std::min(oldest, s.dueAt[i]);
+    return oldest != UINT64_MAX && plat::TickCount() > oldest + kStuckDeviceMs;
+}
+
+// A stuck device would hold the program for ever: it is reset and closed, which takes every
+// block back, and the next sound opens it again. The user of a shell is told once.
+void GiveUpStuckDevice() {
+    KmWavState& s = Wav();
+    if (!s.toldStuck) std::cerr << "sound: the sound device stopped playing; it was reset\n";
+    s.toldStuck = true;
+    StopWave();
+}
+
+// Waits while every buffer is on the device. False when playing is to stop: a key stopped the
+// sound (result 0), or the device is stuck and was given up (an error, so that a file being
+// played is not read on into the next stuck wait).
+bool WaitForFreeBuffer(int& result) {
+    KmWavState& s = Wav();
+    result = 0;
+    while (s.BlocksInFlight >= kWaveBlockCount) {
+        if (KeyStops()) {
+            StopWave();
+            return false;
+        }
+        if (DeviceStuck()) {
+            GiveUpStuckDevice();
+            result = plat::kWaveError;
+            return false;
+        }
+        DelayMs(10);
+    }
+    return true;
+}
+
 bool QueueWaveBlock(const std::uint8_t* samples, std::size_t n) {
     KmWavState& s = Wav();
-    for (int round = 0; s.BlocksInFlight >= kWaveBlockCount && round < kFreeBufferRounds; ++round) {
-        PumpMessages();
-        DelayMs(50);
-    }
     int number = s.BlocksInFlight < kWaveBlockCount ? NextBuffer() : 0;
     if (number == 0) return false;
     ++s.BlocksInFlight;
@@ -170,6 +223,7 @@ bool QueueWaveBlock(const std::uint8_t* samples, std::size_t n) {
         ReleaseBuffer(index);
         return false;
     }
+    NoteBlockDue(index, played);
     return true;
 }
 
@@ -204,6 +258,7 @@ void WaveBlockDone(std::uintptr_t device, std::intptr_t header) {
 bool WavePlaying() {
     KmWavState& s = Wav();
     PumpMessages();
+    if (DeviceStuck()) GiveUpStuckDevice();
     if (KeyStops() || s.BlocksInFlight == 0) StopWave();
     return s.BlocksInFlight != 0;
 }
@@ -230,6 +285,7 @@ void StopWave() {
     }
     s.BlocksInFlight = 0;
     s.device = 0;
+    s.lastDue = 0;  // what was cut short is no longer due
 }
 
 int PlayWaveData(std::uint8_t* samples, std::size_t length, int rate, int bits, int channels) {
@@ -239,13 +295,7 @@ int PlayWaveData(std::uint8_t* samples, std::size_t length, int rate, int bits, 
     int result = narrowed ? OpenWaveFormat(rate, 8, 1) : OpenWaveFormat(rate, bits, channels);
     if (result != 0) return result & 0xFFFF;
     while (length > 0) {
-        while (s.BlocksInFlight >= kWaveBlockCount) {
-            if (KeyStops()) {
-                StopWave();
-                return 0;
-            }
-            DelayMs(10);
-        }
+        if (!WaitForFreeBuffer(result)) return result;
         if (KeyStops()) {
             StopWave();
             return 0;

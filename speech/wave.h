@@ -17,6 +17,8 @@ WaveSwitches& WaveOutputSwitches();
 int PlayWaveFile(const std::string& name);
 // size bounds the image; it is never read past.
 void PlayWaveBuffer(std::uint8_t* image, std::size_t size);
+// 0, the device's error code from opening, or kWaveError when the device stopped handing blocks
+// back (it is reset and the rest of the samples dropped).
 int PlayWaveData(std::uint8_t* samples, std::size_t length, int rate, int bits, int channels);
 bool WavePlaying();
 void StopWave();

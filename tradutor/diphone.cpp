@@ -34,6 +34,9 @@ constexpr int kCommaPause = 4000;
 constexpr int kFullStopPause = 8000;
 constexpr int kColonPause = 8000;
 constexpr int kSemicolonPause = 6000;
+// The characters with a recording of their own, "_32.wav" to "_255.wav".
+constexpr int kFirstCharacterRecording = 32;
+constexpr int kLastCharacterRecording = 255;
 
 bool IsFolder(const std::string& folder) {
     std::error_code error;
@@ -82,11 +85,39 @@ bool DiphoneIndexFits(const std::vector<DiphoneIndexEntry>& index, long long dat
     return true;
 }
 
+// A recording the console can play: a wave file of 8- or 16-bit samples, one or two channels,
+// with samples in its data chunk.
+bool PlayableRecording(const std::string& path) {
+    std::FILE* file = plat::OpenFile(path, "rb");
+    if (!file) return false;
+    WaveFileHead head;
+    std::uint8_t first = 0;
+    bool playable = ReadWaveFileHead(file, head) && (head.bits == 8 || head.bits == 16) &&
+                    (head.channels == 1 || head.channels == 2) && head.rate > 0 &&
+                    head.dataSize > 0 && std::fread(&first, 1, 1, file) == 1;
+    std::fclose(file);
+    return playable;
+}
+
+// Every character is said from its recording in this folder: a folder without one playable
+// character recording (empty, or filled with something else) would leave the console silent.
+bool AnyCharacterRecording(const std::string& folder) {
+    for (int code = kFirstCharacterRecording; code <= kLastCharacterRecording; ++code) {
+        if (PlayableRecording(folder + "_" + std::to_string(code) + ".wav")) return true;
+    }
+    return false;
+}
+
 bool OpenDiphoneDatabase() {
     DiphoneSynth& s = Synth();
-    s.lettersFolder = ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras");
+    s.lettersFolder = s.levelLettersFolder.empty()
+                          ? ReadFolderSetting("dirLetras", "c:\\tarvel\\som\\letras")
+                          : s.levelLettersFolder;
     if (!IsFolder(s.lettersFolder)) return Refuse("Pasta n\xE3o encontrada", s.lettersFolder);
     s.lettersFolder = WithBackslash(s.lettersFolder);
+    if (!AnyCharacterRecording(s.lettersFolder)) {
+        return Refuse("Nenhuma grava\xE7\xE3o utiliz\xE1vel na pasta", s.lettersFolder);
+    }
     s.diphoneFolder = ReadFolderSetting("DIRDIFONES", "c:\\tarvel\\som\\difones");
     if (!IsFolder(s.diphoneFolder)) return Refuse("Pasta n\xE3o encontrada", s.diphoneFolder);
     s.diphoneFolder = WithBackslash(s.diphoneFolder);
@@ -169,6 +200,9 @@ std::string& DiphoneDatabaseName() {
 }
 const std::string& LettersFolder() {
     return Synth().lettersFolder;
+}
+std::string& LevelLettersFolder() {
+    return Synth().levelLettersFolder;
 }
 
 void SetDiphoneTiming(int cut, int leastKept, int wordGap) {

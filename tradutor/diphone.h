@@ -15,6 +15,9 @@ void SetDiphoneTiming(int cut, int leastKept, int wordGap);
 std::string& DiphoneDatabaseName();
 // Folder of the character recordings, number words and DTMF tones (ends in a backslash).
 const std::string& LettersFolder();
+// Written by the speech start-up before StartDiphoneSynth: the speed level's own folder of those
+// recordings, or empty for the one folder of [TRADUTOR] DIRLETRAS.
+std::string& LevelLettersFolder();
 
 // For checking voice data against rule files: the unit names ("$KA", "_97") that SpeakPhonemes
 // looks up for a phoneme string, in order, before any fallback; and the names SayUnit says in

@@ -11,6 +11,7 @@
 
 struct DiphoneSynth {
     std::string lettersFolder;
+    std::string levelLettersFolder;  // the speed level's own recordings; empty: DIRLETRAS's
     std::string diphoneFolder;
     std::string databaseName = "DIFONES2";
     std::string startProblem;  // why the last start failed

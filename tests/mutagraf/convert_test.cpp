@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,53 @@ TEST_F(ConvertTest, ReadBufferEdgesChangeNothing) {
         for (std::size_t block = 1; block <= 5; ++block) {
             EXPECT_EQ(Convert(table, c.input, block), whole) << c.name << " block " << block;
         }
+    }
+}
+
+// What the conversion must give, written the plain way: at each backtick the first entry of the
+// table whose code starts there, else the backtick itself.
+std::string RewriteByScan(const std::vector<std::pair<std::string, std::string>>& entries,
+                          const Lines& lines) {
+    std::string result;
+    for (const std::string& line : lines) {
+        for (std::size_t at = 0; at < line.size();) {
+            auto match = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+                return line[at] == '`' && line.compare(at, e.first.size(), e.first) == 0;
+            });
+            if (match == entries.end()) {
+                result += line[at++];
+            } else {
+                result += match->second;
+                at += match->first.size();
+            }
+        }
+        result += "\r\n";
+    }
+    return result;
+}
+
+// Pieces between codes and replacements of every length around the sizes the conversion copies
+// in one move, codes that share their starts, and a read buffer small enough to cut lines.
+TEST_F(ConvertTest, AgreesWithAPlainRewriteOfEveryLine) {
+    std::mt19937 random(20261213);
+    auto text = [&](const std::string& alphabet, std::size_t most) {
+        std::string s(random() % (most + 1), ' ');
+        for (char& c : s) c = alphabet[random() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int n = 1 + static_cast<int>(random() % 30); n > 0; --n) {
+            const std::string code = "`" + text("ab\xE3", 1 + random() % 4);
+            entries.emplace_back(code, text("XYZ\xC9", 40));
+        }
+        Lines lines(1 + random() % 20);
+        for (std::string& line : lines) line = text("`ab\xE3xy", 80);
+        std::string input;
+        for (const std::string& line : lines) input += line + "\n";
+        const std::size_t block = random() % 2 == 0 ? 7 : kTextReadBlock;
+        ASSERT_EQ(Convert(TableOf(entries), input, block), RewriteByScan(entries, lines))
+            << "round " << round;
     }
 }
 

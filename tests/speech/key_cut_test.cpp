@@ -13,6 +13,7 @@ namespace {
 struct SpeakRun {
     int status = -1;
     std::vector<std::string> log;  // the device events, without "file" lines
+    std::string errors;
 };
 
 class KeyCutTest : public ::testing::Test {
@@ -28,7 +29,7 @@ protected:
 
     // speak with these arguments and keys; windir holds the KELMAR.INI to use.
     SpeakRun Run(const std::string& args, const std::string& keys, bool realTime,
-                 const fs::path& windir) {
+                 const fs::path& windir, const std::string& stuckAfter = "") {
         const fs::path log = folder_ / "audio.log";
         std::ofstream(folder_ / "keys.txt") << keys;
         SpeakCall call{args,
@@ -36,8 +37,11 @@ protected:
                         {"KELMAR_KEYS", (folder_ / "keys.txt").string()},
                         {"KELMAR_AUDIO_LOG", log.string()}}};
         if (realTime) call.env.push_back({"KELMAR_REALTIME", "1"});
+        if (!stuckAfter.empty()) call.env.push_back({"KELMAR_AUDIO_STUCK", stuckAfter});
         SpeakRun run;
-        run.status = RunSpeakProgram(folder_, call).status;
+        SpeakResult result = RunSpeakProgram(folder_, call);
+        run.status = result.status;
+        run.errors = result.errors;
         run.log = LinesStarting(ReadLines(log), {"open", "block", "reset", "close"});
         return run;
     }
@@ -123,6 +127,32 @@ TEST_F(KeyCutTest, KeyDuringSpeechStopsTheSynthesizer) {
     EXPECT_EQ(cut.status, 0);
     ExpectCutByTheKey(cut.log, "speech");
     EXPECT_LT(BlockBytes(cut.log), BlockBytes(whole.log) / 2);
+}
+
+// A device that stops handing blocks back (a stuck sound card) must not hold the program: about
+// two seconds after the oldest block should have been played, the wait for a free buffer gives
+// up, resets the device, drops the rest of that sound (speak, asked for the file, says it was
+// not played and ends with a failure) and goes on; the next sound opens the device again.
+TEST_F(KeyCutTest, StuckDeviceIsResetAndTheNextSoundPlays) {
+    fs::path wave = Wave("long.wav", 8 * 65534);
+    fs::path next = Wave("next.wav", 3000);
+    const std::string args = "--file " + Quoted(wave.string()) + " --file " + Quoted(next.string());
+    SpeakRun run = Run(args, "", false, folder_, "2");
+    EXPECT_NE(run.status, 0);
+    const std::vector<std::string> expected{"open 11025 8 1", "block 65534", "block 65534",
+                                            "block 65534",    "block 65534", "block 65534",
+                                            "block 65534",    "reset",       "close",
+                                            "open 11025 8 1", "block 3000",  "close"};
+    EXPECT_EQ(run.log, expected);
+    EXPECT_NE(run.errors.find("sound device stopped playing"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("long.wav: the sound device refused it"), std::string::npos)
+        << run.errors;
+    // A device that plays is never taken for a stuck one.
+    SpeakRun played = Run(args, "", false, folder_);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(Count(played.log, "block"), 9u);
+    EXPECT_EQ(Count(played.log, "reset"), 0u);
+    EXPECT_EQ(played.errors.find("stopped playing"), std::string::npos) << played.errors;
 }
 
 }  // namespace

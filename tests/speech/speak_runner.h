@@ -39,8 +39,9 @@ inline SpeakResult RunSpeakProgram(const fs::path& folder, const SpeakCall& call
     const char* bin = std::getenv("KELMAR_BIN_DIR");
     EXPECT_NE(bin, nullptr);
     std::string command = "env";
-    for (const char* name : {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG",
-                             "KELMAR_KEYS", "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP"})
+    for (const char* name :
+         {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG", "KELMAR_KEYS",
+          "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP", "KELMAR_AUDIO_STUCK"})
         command += std::string(" -u ") + name;
     command += " KELMAR_BACKEND=headless";
     for (const auto& [name, value] : call.env) command += " " + name + "=" + Quoted(value);

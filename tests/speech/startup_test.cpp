@@ -21,11 +21,13 @@ using diphone_fixture::Runs;
 // The two words with no cut and no gap between them.
 const Runs kWhole{{47, 1200}, {180, 499}, {128, 1}};
 
-// letras/ and difones/ with one small database per level (NIVEL1 to NIVEL5), each holding the
-// units "$KAZA" (1200 samples of 47) and "$BO" (500 samples of 180).
+// letras/ with the recording of "a", and difones/ with one small database per level (NIVEL1
+// to NIVEL5), each holding the units "$KAZA" (1200 samples of 47) and "$BO" (500 samples of 180).
 fs::path MakeVoice(const fs::path& root, bool withRules = true) {
     fs::create_directories(root / "letras");
     fs::create_directories(root / "difones");
+    std::ofstream(root / "letras" / "_97.wav", std::ios::binary)
+        << diphone_fixture::WaveFile(std::string(250, char(220)));
     std::map<std::string, diphone_fixture::Unit> units{{"$KAZA", {1200, 47}}, {"$BO", {500, 180}}};
     for (int level = 1; level <= 5; ++level)
         diphone_fixture::WriteDatabase(root / "difones" / ("NIVEL" + std::to_string(level)), units);
@@ -209,6 +211,23 @@ TEST_F(StartSpeechTest, PromptFoldersEndInABackslash) {
     }
 }
 
+// The fastest level has recordings of its own: its letters folder serves the characters, the
+// numbers and the letter prompts at that level only.
+TEST_F(StartSpeechTest, ALevelMayHaveItsOwnLettersFolder) {
+    const fs::path own = voice_ / "letras5";
+    fs::create_directories(own);
+    fs::copy_file(voice_ / "letras" / "_97.wav", own / "_97.wav");
+    WriteIni(VoiceSection(voice_) +
+             "[SINTETIZADOR]\nDIFONES3=NIVEL3\nDIFONES5=NIVEL5\nDIRLETRAS5=" + own.string() + "\n");
+    for (int level : {5, 3}) {
+        StartSpeech(level, "");
+        const std::string folder = (level == 5 ? own : voice_ / "letras").string() + "\\";
+        EXPECT_EQ(LettersFolder(), folder) << level;
+        EXPECT_EQ(SpeechSettings().LetterPromptFolder, folder) << level;
+        FinishSpeech();
+    }
+}
+
 // No external engine is part of this build, so every kind fails to start; the diphone
 // synthesizer then speaks, and the kind asked for is still remembered.
 TEST_F(StartSpeechTest, ExternalVoiceThatDoesNotStartLeavesTheDiphoneVoice) {
@@ -332,21 +351,31 @@ TEST(StartFailureTest, DamagedVoiceDataIsRefusedWithTheFileNamed) {
     }
     struct Damage {
         const char* name;
-        std::string file;  // under voz/difones
+        std::string file;  // under voz
         std::string content;
         int code;
         std::string problem;
         std::string named = "";  // the file the report names, when not the damaged one
     };
+    // The one recording of the letters folder, in a format no device plays (24-bit samples).
+    std::string wide = diphone_fixture::WaveFile(std::string(300, char(7)));
+    wide[34] = 24;
+    const std::string noRecording = "Nenhuma gravação utilizável na pasta";
     const std::vector<Damage> cases{
-        {"empty index", "NIVEL3.IND", "", 1, "Arquivo vazio"},
-        {"random index", "NIVEL3.IND", noise, 1, "Arquivo danificado"},
-        {"empty samples", "NIVEL3.DIF", "", 1, "Arquivo vazio"},
+        {"empty index", "difones/NIVEL3.IND", "", 1, "Arquivo vazio"},
+        {"random index", "difones/NIVEL3.IND", noise, 1, "Arquivo danificado"},
+        {"empty samples", "difones/NIVEL3.DIF", "", 1, "Arquivo vazio"},
         // The index no longer fits the samples: the index is what cannot be used.
-        {"short samples", "NIVEL3.DIF", std::string(1000, 'x'), 1, "Arquivo danificado",
-         "NIVEL3.IND"},
-        {"empty rules", "regras.rgr", "", 2, "Nenhuma regra no arquivo"},
-        {"random rules", "regras.rgr", noise, 2, "Nenhuma regra no arquivo"},
+        {"short samples", "difones/NIVEL3.DIF", std::string(1000, 'x'), 1, "Arquivo danificado",
+         "difones/NIVEL3.IND"},
+        {"empty rules", "difones/regras.rgr", "", 2, "Nenhuma regra no arquivo"},
+        {"random rules", "difones/regras.rgr", noise, 2, "Nenhuma regra no arquivo"},
+        // A letters folder whose only recording cannot be played is no letters folder.
+        {"empty recording", "letras/_97.wav", "", 1, noRecording, "letras/"},
+        {"random recording", "letras/_97.wav", noise, 1, noRecording, "letras/"},
+        {"unplayable recording", "letras/_97.wav", wide, 1, noRecording, "letras/"},
+        {"recording without samples", "letras/_97.wav", diphone_fixture::WaveFile(""), 1,
+         noRecording, "letras/"},
     };
     for (const Damage& c : cases) {
         std::string tag = c.name;
@@ -354,7 +383,7 @@ TEST(StartFailureTest, DamagedVoiceDataIsRefusedWithTheFileNamed) {
         fs::path folder = TestFolder() / ("damaged_" + tag);
         fs::remove_all(folder);
         fs::path voice = MakeVoice(folder / "voz");
-        const fs::path damaged = voice / "difones" / c.file;
+        const fs::path damaged = voice / c.file;
         std::ofstream(damaged, std::ios::binary) << c.content;
         SpeakRun run = RunSpeak(folder, VoiceSection(voice) + "[SINTETIZADOR]\nDIFONES3=NIVEL3\n",
                                 "key Enter\n");
@@ -363,7 +392,7 @@ TEST(StartFailureTest, DamagedVoiceDataIsRefusedWithTheFileNamed) {
         EXPECT_EQ(run.rows[0], "Erro de inicialização: " + std::to_string(c.code)) << c.name;
         EXPECT_EQ(run.rows[1], "Banco de dados de voz: NIVEL3") << c.name;
         EXPECT_EQ(run.rows[2].rfind(c.problem + ": ", 0), 0u) << c.name << ": " << run.rows[2];
-        const fs::path named = c.named.empty() ? damaged : voice / "difones" / c.named;
+        const fs::path named = c.named.empty() ? damaged : voice / c.named;
         EXPECT_NE(run.errors.find(c.problem + ": " + named.string()), std::string::npos)
             << c.name << ": " << run.errors;
     }

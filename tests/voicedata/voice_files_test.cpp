@@ -102,13 +102,34 @@ protected:
     }
 };
 
+// Every speed level's letters folder: the shared one, or the level's own (DIRLETRAS + level).
 TEST_F(VoiceFiles, EveryRecordingTheProgramsNameIsInTheFamilyFormat) {
     std::string letters = Folder("DIRLETRAS", "TRADUTOR");
     ASSERT_FALSE(letters.empty()) << "KELMAR.INI lacks [TRADUTOR] DIRLETRAS";
-    for (const std::string& name : NamedRecordings()) ExpectFamilyFormat(letters + name + ".wav");
+    for (int level = 1; level <= 5; ++level) {
+        std::string own = Folder(("DIRLETRAS" + std::to_string(level)).c_str(), "SINTETIZADOR");
+        for (const std::string& name : NamedRecordings())
+            ExpectFamilyFormat((own.empty() ? letters : own) + name + ".wav");
+    }
     std::string prompts = Folder("DIRMUTAGRAF", "MUTAGRAF");
     ASSERT_FALSE(prompts.empty()) << "KELMAR.INI lacks [MUTAGRAF] DIRMUTAGRAF";
     for (const char* name : kProgramPrompts) ExpectFamilyFormat(prompts + name + ".wav");
+}
+
+// The fastest level says the names of characters and numbers faster, or the punctuation names
+// would hold its pace back; the telephone tones keep their length.
+TEST_F(VoiceFiles, TheFastestLevelHasShorterRecordingsOfItsOwn) {
+    std::string letters = Folder("DIRLETRAS", "TRADUTOR");
+    std::string fastest = Folder("DIRLETRAS5", "SINTETIZADOR");
+    ASSERT_FALSE(fastest.empty());
+    ASSERT_NE(fastest, letters);
+    for (const char* name : {"_44", "_46", "_59", "_40", "_cinquen", "_FON65"}) {
+        std::uint32_t shared = ReadWaveFacts(letters + name + ".wav").dataSize;
+        std::uint32_t own = ReadWaveFacts(fastest + name + ".wav").dataSize;
+        EXPECT_LT(own, shared * 6 / 10) << name;
+    }
+    EXPECT_EQ(ReadWaveFacts(fastest + "dtmf_5.wav").dataSize,
+              ReadWaveFacts(letters + "dtmf_5.wav").dataSize);
 }
 
 TEST_F(VoiceFiles, UndefinedBytesHaveNoRecording) {

@@ -1,5 +1,7 @@
 // mkvoice: makes the voice data of the system from the lists under data/voice/.
-//   mkvoice record LIST OUTDIR WPM          recordings named by the list, speaking its texts
+//   mkvoice record LIST OUTDIR WPM [PERCENT]
+//                                           recordings named by the list, speaking its texts,
+//                                           made PERCENT % as long as said (default 100)
 //   mkvoice dtmf LIST OUTDIR                dual-tone recordings
 //   mkvoice units PHONES UNITS OUTDIR NAME WPM [PERCENT]
 //                                           the unit database NAME.IND / NAME.DIF, its units
@@ -70,9 +72,23 @@ int Exceptions(const std::string& sourcePath, const std::string& out) {
     return WriteWhole(out, exceptions) ? 0 : Fail(out + ": cannot be written");
 }
 
+// The optional length in percent at a[at]; false (told) when it is out of 20 to 100.
+bool LengthPercent(const std::vector<std::string>& a, std::size_t at, int& percent) {
+    percent = a.size() > at ? std::atoi(a[at].c_str()) : 100;
+    if (percent >= 20 && percent <= 100) return true;
+    Fail("the length of the sounds is 20 to 100 percent");
+    return false;
+}
+
+int Record(const std::vector<std::string>& a) {
+    int percent = 100;
+    if (!LengthPercent(a, 3, percent)) return 1;
+    return MakeRecordings(a[0], a[1], std::atoi(a[2].c_str()), percent / 100.0) ? 0 : 1;
+}
+
 int Units(const std::vector<std::string>& a) {
-    const int percent = a.size() > 5 ? std::atoi(a[5].c_str()) : 100;
-    if (percent < 20 || percent > 100) return Fail("the length of the units is 20 to 100 percent");
+    int percent = 100;
+    if (!LengthPercent(a, 5, percent)) return 1;
     PhoneTable phones;
     std::vector<UnitRecipe> units;
     std::string error;
@@ -84,14 +100,13 @@ int Units(const std::vector<std::string>& a) {
 
 int Usage() {
     return Fail(
-        "usage: mkvoice record LIST OUTDIR WPM | dtmf LIST OUTDIR | "
+        "usage: mkvoice record LIST OUTDIR WPM [PERCENT] | dtmf LIST OUTDIR | "
         "units PHONES UNITS OUTDIR NAME WPM [PERCENT] | rules SOURCE PHONES OUT | exceptions "
         "SOURCE OUT");
 }
 
 int Run(const std::string& command, const std::vector<std::string>& a) {
-    if (command == "record" && a.size() == 3)
-        return MakeRecordings(a[0], a[1], std::atoi(a[2].c_str())) ? 0 : 1;
+    if (command == "record" && (a.size() == 3 || a.size() == 4)) return Record(a);
     if (command == "dtmf" && a.size() == 2) return MakeDtmfTones(a[0], a[1]) ? 0 : 1;
     if (command == "units" && (a.size() == 5 || a.size() == 6)) return Units(a);
     if (command == "rules" && a.size() == 3) return Rules(a[0], a[1], a[2]);

@@ -20,10 +20,11 @@ bool Fail(const std::string& message) {
     return false;
 }
 
-std::vector<float> SpeakText(const std::string& text) {
+std::vector<float> SpeakText(const std::string& text, double tempo) {
     SynthesizedSpeech speech = Synthesize(text);
     std::vector<float> sound = ResampleToTarget(speech.samples, speech.rate);
     TrimSilence(sound, kSilenceThreshold, kTargetRate / 100);
+    sound = CompressTime(sound, tempo);
     for (float& v : sound) v *= kSpeechGain;
     FadeEnds(sound, kTargetRate / 500);
     return sound;
@@ -46,14 +47,15 @@ std::string Where(const std::string& path, const ListEntry& e) {
 
 }  // namespace
 
-bool MakeRecordings(const std::string& listPath, const std::string& outDir, int wordsPerMinute) {
+bool MakeRecordings(const std::string& listPath, const std::string& outDir, int wordsPerMinute,
+                    double tempo) {
     std::vector<ListEntry> entries;
     std::string error;
     if (!ReadListFile(listPath, entries, error)) return Fail(error);
     if (!StartSpeechSource(wordsPerMinute)) return Fail("espeak-ng pt-br voice not available");
     for (const ListEntry& e : entries) {
         if (e.rest.empty()) return Fail(Where(listPath, e) + "no text for " + e.name);
-        std::vector<float> sound = SpeakText(e.rest);
+        std::vector<float> sound = SpeakText(e.rest, tempo);
         if (sound.size() < kTargetRate / 20)
             return Fail(Where(listPath, e) + "the voice said almost nothing for " + e.name);
         if (!WriteWave8(outDir + "/" + e.name + ".wav", ToUnsigned8(sound)))

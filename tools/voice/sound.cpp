@@ -106,20 +106,20 @@ namespace {
 // 24 ms windows: two to three periods of the voice; a window may move a period either way to
 // find its best fit.
 constexpr long kOlaWindow = kTargetRate * 24 / 1000;
-constexpr long kOlaHop = kOlaWindow / 2;
 constexpr long kOlaSeek = kTargetRate / 90;
 
 // How well the window starting at `at` continues `expected` (correlation over the window).
 double Fit(const std::vector<float>& sound, long at, const std::vector<float>& expected) {
     double sum = 0;
-    for (long i = 0; i < kOlaWindow; ++i) sum += double(sound[at + i]) * expected[i];
+    for (long i = 0; i < static_cast<long>(expected.size()); ++i)
+        sum += double(sound[at + i]) * expected[i];
     return sum;
 }
 
-long BestStart(const std::vector<float>& sound, long nominal, long natural) {
-    const long last = static_cast<long>(sound.size()) - kOlaWindow;
+long BestStart(const std::vector<float>& sound, long window, long nominal, long natural) {
+    const long last = static_cast<long>(sound.size()) - window;
     if (natural < 0 || natural > last) return std::clamp(nominal, 0L, last);
-    std::vector<float> expected(sound.begin() + natural, sound.begin() + natural + kOlaWindow);
+    std::vector<float> expected(sound.begin() + natural, sound.begin() + natural + window);
     long best = std::clamp(nominal, 0L, last);
     double bestFit = Fit(sound, best, expected);
     for (long at = std::max(0L, nominal - kOlaSeek); at <= std::min(last, nominal + kOlaSeek);
@@ -135,25 +135,30 @@ long BestStart(const std::vector<float>& sound, long nominal, long natural) {
 
 }  // namespace
 
-std::vector<float> CompressTime(const std::vector<float>& sound, double factor) {
+std::vector<float> CompressTime(const std::vector<float>& sound, double factor, long least) {
     const long n = static_cast<long>(sound.size());
-    if (factor >= 1 || factor <= 0 || n < 2 * kOlaWindow) return sound;
+    if (least <= 0) least = 2 * kOlaWindow;
+    const long wanted = std::max(least, std::lround(n * factor));
+    if (factor >= 1 || factor <= 0 || n < 2 * kOlaWindow || wanted >= n) return sound;
+    // Below two windows' length the sound is made of two windows, wider ones: a window and a
+    // half give exactly the length wanted.
+    const long window = wanted < 2 * kOlaWindow ? (2 * wanted / 3 + 1) / 2 * 2 : kOlaWindow;
+    const long hop = window / 2;
     // Whole windows only: the first starts the sound and the last ends it, so nothing of either
     // end is lost.
-    const long wanted = std::max(2 * kOlaWindow, std::lround(n * factor));
-    const long windows = (wanted - kOlaWindow + kOlaHop - 1) / kOlaHop + 1;
-    const long outLength = (windows - 1) * kOlaHop + kOlaWindow;
-    const double step = double(n - kOlaWindow) / (windows - 1);
-    std::vector<float> out(outLength, 0.0f), weight(outLength, 0.0f), hann(kOlaWindow);
-    for (long i = 0; i < kOlaWindow; ++i)
-        hann[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * (i + 0.5f) / kOlaWindow);
+    const long windows = std::max(2L, (wanted - window + hop - 1) / hop + 1);
+    const long outLength = (windows - 1) * hop + window;
+    const double step = double(n - window) / (windows - 1);
+    std::vector<float> out(outLength, 0.0f), weight(outLength, 0.0f), hann(window);
+    for (long i = 0; i < window; ++i)
+        hann[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * (i + 0.5f) / window);
     long previous = -1;
     for (long w = 0; w < windows; ++w) {
-        const long nominal = w + 1 == windows ? n - kOlaWindow : std::lround(w * step);
-        const long at = previous < 0 ? 0 : BestStart(sound, nominal, previous + kOlaHop);
-        for (long i = 0; i < kOlaWindow; ++i) {
-            out[w * kOlaHop + i] += sound[at + i] * hann[i];
-            weight[w * kOlaHop + i] += hann[i];
+        const long nominal = w + 1 == windows ? n - window : std::lround(w * step);
+        const long at = previous < 0 ? 0 : BestStart(sound, window, nominal, previous + hop);
+        for (long i = 0; i < window; ++i) {
+            out[w * hop + i] += sound[at + i] * hann[i];
+            weight[w * hop + i] += hann[i];
         }
         previous = at;
     }

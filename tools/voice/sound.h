@@ -22,6 +22,7 @@ std::vector<std::uint8_t> ToUnsigned8(const std::vector<float>& sound);
 bool WriteWave8(const std::string& path, const std::vector<std::uint8_t>& samples);
 // Makes speech shorter by `factor` (0 < factor <= 1) without changing its pitch: windows of the
 // sound are overlapped and added, each taken where it best continues the one before (waveform
-// similarity overlap-add), so voiced stretches stay periodic. A sound shorter than two windows,
-// or a factor of 1 or more, is left as it is.
-std::vector<float> CompressTime(const std::vector<float>& sound, double factor);
+// similarity overlap-add), so voiced stretches stay periodic. The result is never shorter than
+// `least` samples (0: two windows, 48 ms). A sound shorter than two windows, or a factor of 1 or
+// more, is left as it is.
+std::vector<float> CompressTime(const std::vector<float>& sound, double factor, long least = 0);

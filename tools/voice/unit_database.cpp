@@ -21,6 +21,8 @@ constexpr size_t kMaxPhoneLetters = 3;
 // espeak-ng's natural range its pitch rises and falls so that neighbouring units meet at
 // different pitches. Narrow, the joins are as smooth as espeak-ng's own speech.
 constexpr int kUnitPitchRange = 15;
+// A shortened unit keeps at least 40 ms: the vowel it carries stays a syllable of its own.
+constexpr long kLeastShortenedUnit = kTargetRate * 40 / 1000;
 
 std::string Where(const std::string& path, int line) {
     return path + ":" + std::to_string(line) + ": ";
@@ -148,7 +150,7 @@ bool SoundOfUnit(const UnitRecipe& recipe, double tempo, std::vector<std::uint8_
         sound = std::vector<float>(sound.begin() + std::min(cut.begin, cut.end),
                                    sound.begin() + cut.end);
     }
-    sound = CompressTime(sound, tempo);
+    sound = CompressTime(sound, tempo, kLeastShortenedUnit);
     for (float& v : sound) v *= kSpeechGain;
     FadeEnds(sound, kTargetRate / 500);
     if (sound.size() < kTargetRate / 100 || sound.size() > kMaxUnitSamples) {
