@@ -20,6 +20,14 @@ namespace {
 std::atomic<long long> live{0};
 std::atomic<long long> peak{0};
 
+}  // namespace
+
+// Under AddressSanitizer the allocation functions are its own (and its red zones would count):
+// the test is for the plain build.
+#ifndef __SANITIZE_ADDRESS__
+
+namespace {
+
 void Counted(void* p) {
     long long now = live += static_cast<long long>(malloc_usable_size(p));
     long long seen = peak.load();
@@ -57,6 +65,8 @@ void operator delete[](void* p, std::size_t) noexcept {
     operator delete(p);
 }
 
+#endif
+
 namespace {
 
 // The most memory held at once while `run` runs, beyond what was held before it.
@@ -88,6 +98,9 @@ protected:
 };
 
 TEST_F(EngineMemoryTest, ALongTextOrWordHoldsASmallMultipleOfItself) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted only without AddressSanitizer";
+#endif
     struct Case {
         const char* name;
         std::string text;
