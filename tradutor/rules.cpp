@@ -363,6 +363,9 @@ void MarkStress(RuleWord& word) {
             return;
         }
     }
+    // An i or u that begins the word before the last syllable's vowel is a syllable of its own,
+    // as after a consonant: without this, uma, isso, ultra would be said with no stress at all.
+    if (state == State::HiatusIU) word.letters[0] = Upper(word.letters[0]);
 }
 
 bool IsSpelledWord(const RuleWord& word) {

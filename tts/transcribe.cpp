@@ -48,9 +48,11 @@ bool IsPunctuation(unsigned char c) {
     return kPunctuation.Has(c);
 }
 
-// The word seen by the rules: 1-based positions over a text already upper-cased (ASCII).
+// The word seen by the rules: 1-based positions over a text already upper-cased (ASCII), and
+// the position of its stressed vowel (0 when it has none).
 struct RuleWord {
     std::string_view text;
+    std::size_t stress = 0;
     std::size_t size() const { return text.size(); }
     unsigned char at(std::size_t k) const { return static_cast<unsigned char>(text[k - 1]); }
     bool inside(std::size_t k) const { return k >= 1 && k <= text.size(); }
@@ -74,6 +76,12 @@ bool LeftMatches(const RuleWord& w, std::size_t pos, const std::string& left) {
     std::size_t k = pos - 1;  // 0: before the word
     for (std::size_t i = left.size(); i-- > 0;) {
         unsigned char p = static_cast<unsigned char>(left[i]);
+        // "'": the rule's first letter is the stressed one. An ending that opens a vowel
+        // opens it only where the stress falls, not after a written accent that takes it.
+        if (p == '\'') {
+            if (pos != w.stress) return false;
+            continue;
+        }
         if (p == '%') {
             if (k != 0) return false;
             continue;
@@ -188,7 +196,7 @@ bool WordStep(const RuleWord& w, std::size_t& pos, std::size_t& stress, std::str
 
 void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
     std::string upper = AsciiUpperCase(word);
-    RuleWord w{upper};
+    RuleWord w{upper, stressPosition};
     std::string pending;
     std::size_t pos = 1;
     while (WordStep(w, pos, stressPosition, pending, out)) {
@@ -232,13 +240,14 @@ TokenTranscription::TokenTranscription(const std::string& patternLine, TextLines
     } else {
         ApplyExceptions(word);
         stress_ = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
+        wordStress_ = stress_;
         word_ = std::move(word);
         inWord_ = true;
     }
 }
 
 bool TokenTranscription::Next(TextLines& out, std::size_t lines) {
-    RuleWord w{word_};  // in ANSI upper case, so in ASCII upper case too
+    RuleWord w{word_, wordStress_};  // in ANSI upper case, so in ASCII upper case too
     for (std::size_t made = out.size(); inWord_ && out.size() - made < lines;)
         inWord_ = WordStep(w, pos_, stress_, pending_, out);
     return inWord_;

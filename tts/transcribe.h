@@ -37,7 +37,8 @@ public:
 private:
     std::string word_;  // upper case, its exception applied
     std::size_t pos_ = 1;
-    std::size_t stress_ = 0;
+    std::size_t wordStress_ = 0;  // where the stress falls
+    std::size_t stress_ = 0;      // where the mark is still to be written; 0 once written
     std::string pending_;
     bool inWord_ = false;
 };

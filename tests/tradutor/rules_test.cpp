@@ -107,6 +107,16 @@ TEST(MarkStress, FindsTheStressedVowel) {
     for (const auto& c : cases) EXPECT_EQ(Stressed(c.text), c.expected) << c.text;
 }
 
+// An i or u that begins the word before its last syllable's vowel is stressed: the word start
+// ends the search there as a consonant would. Other words keep their stress.
+TEST(MarkStress, StressesAFirstIOrUBeforeTheLastSyllable) {
+    const std::vector<TextCase> cases = {
+        {"uma", "Uma"},   {"isso", "Isso"}, {"ultra", "Ultra"},   {"ia", "Ia"},
+        {"item", "Item"}, {"uns", "uns"},   {"igreja", "igrEja"}, {"urubu", "urubU"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Stressed(c.text), c.expected) << c.text;
+}
+
 TEST(IsSpelledWord, ConsonantsPunctuationAndUnknownCodes) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"cpf", true},   {",", true},  {"\x01", true}, {"", true},

@@ -140,6 +140,32 @@ TEST(TranscribeWord, Contexts) {
     }
 }
 
+// "'" in a left context holds when the rule's first letter is the word's stressed one; it
+// reads no letter, so the context goes on from the same place.
+TEST(TranscribeWord, StressedLetterContext) {
+    struct Case {
+        const char* rule;
+        const char* word;
+        std::size_t stress;
+        TextLines expected;
+    };
+    const Case cases[] = {
+        {"'(B)=Y|", "BB", 1, {">Y", "b", ""}},
+        {"'(B)=Y|", "BB", 2, {"b", ">Y", ""}},
+        {"'(B)=Y|", "BB", 0, {"b", "b", ""}},  // no stress: never the stressed letter
+        {"B'(B)=Y|", "BB", 2, {"b", ">Y", ""}},
+        {"'B(B)=Y|", "BB", 2, {"b", ">Y", ""}},  // anywhere in the context
+        {"C'(B)=Y|", "BB", 2, {"b", ">b", ""}},
+        {"'(B)%=Y|", "BBB", 2, {"b", ">b", "b", ""}},
+    };
+    for (const Case& c : cases) {
+        LoadRuleText(std::string(c.rule) + "\n(B)=b|\n");
+        TextLines out;
+        tts::TranscribeWord(c.word, c.stress, out);
+        EXPECT_EQ(out, c.expected) << c.rule << " on " << c.word << " stress " << c.stress;
+    }
+}
+
 TEST(TranscribeWord, StressMarkSplittingAndLength) {
     LoadRuleText("(C)=k|\n(A)=a|\n(S)=s|\n(X)=k&s|\n(H)=|\n(L)=abcdefghijklmnopqrst|\n");
     struct Case {

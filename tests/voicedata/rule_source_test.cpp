@@ -66,6 +66,13 @@ TEST(RuleSource, RefusesRulesThatCouldNeverMatch) {
         // The first of two rules with the same centre and contexts always wins.
         {"(A)S=a|\n(A)S=e^|\n", false},
         {"(A)S=a|\n(A)=e^|\n(S)= s|\n", true},
+        // An earlier rule whose contexts are part of a later one's matches wherever it would.
+        {"(E)RA\\%=e|\nD(E)RA\\%=e^|\n", false},
+        {"(E)RA=e|\n(E)RAM%=e^|\n", false},
+        {"(A)N=a~|\n(AN)[=a~|\n", false},        // the centre's N is the earlier right context
+        {"D(E)RA\\%=e^|\n(E)RA\\%=e|\n", true},  // the specific rule first
+        {"(E)RA%=e|\n(E)RA\\%=e^|\n", true},     // an optional s before the end
+        {"(E)#=e|\n(E)A=e^|\n", true},           // a class is no prefix of a letter
     };
     for (const RuleCase& c : cases) {
         std::string rules;
@@ -76,14 +83,18 @@ TEST(RuleSource, RefusesRulesThatCouldNeverMatch) {
 
 TEST(ExceptionSource, ChecksEachEntry) {
     const RuleCase cases[] = {
-        {"muito=mU~ito", true},   {"ta'xi=ta'csi", true},  // marks in the word and the alias
-        {"silencio=", true},                               // an empty alias makes the word silent
-        {"muito", false},                                  // no "="
-        {"=abc", false},                                   // no word
-        {"Muito=muito", false},                            // words are looked up in lower case
-        {"caf\xe9=cafe'", false},                          // the word must be in the rule alphabet
-        {"a=b\na=c", false},                               // the same word twice
-        {"abc=a|b", false},                                // "|" would end the alias
+        {"muito=mU~ito", true},
+        {"ta'xi=ta'csi", true},       // marks in the word and the alias
+        {"silencio=", true},          // an empty alias makes the word silent
+        {"muito", false},             // no "="
+        {"=abc", false},              // no word
+        {"Muito=muito", false},       // words are looked up in lower case
+        {"caf\xe9=cafe'", false},     // the word must be in the rule alphabet
+        {"a=b\na=c", false},          // the same word twice
+        {"abc=a|b", false},           // "|" would end the alias
+        {"software=so'ftwe", false},  // looked up as softuare
+        {"softuare=so'ftwe", true},   // a w in the alias is kept
+        {"w=dabliu", true},           // a w alone stays a w
     };
     for (const RuleCase& c : cases) {
         std::string exceptions;

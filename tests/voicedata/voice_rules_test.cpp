@@ -141,4 +141,111 @@ TEST_F(ShippedRules, CommonWordsAreSaidAsASpeakerWould) {
             << p.word << " -> " << TextToPhonemes(p.word);
 }
 
+struct Reading {
+    const char* word;      // Windows-1252
+    const char* phonemes;  // TextToPhonemes
+};
+
+// The classes the rules tell apart, each with a word of the class and one that must stay out
+// of it: open and closed stressed e and o, the stress that the rules move, and the consonants
+// that change with their neighbours.
+const Reading kClassReadings[] = {
+    // open in the demonstratives and -essar, -eçar; closed in the subjunctives of -ecer
+    {"dessa", "[ d/E/ s/a^]"},
+    {"processa", "[ p/r/o^/ s/E/ s/a^]"},
+    {"come\xe7"
+     "a",
+     "[ k/o^/ m/E/ s/a^]"},
+    {"pare\xe7"
+     "a",
+     "[ p/a/ r/E^/ s/a^]"},
+    {"forne\xe7"
+     "am",
+     "[ f/o^/r/ n/E^/ s/a~w]"},
+    // the future subjunctive of a changed preterite stem is open, the infinitive closed
+    {"tiver", "[ tch/i/ v/E/r]"},
+    {"puderem", "[ p/u/ d/E/ r/e~y]"},
+    {"fizer", "[ f/i/ z/E/r]"},
+    {"dizer", "[ dj/i/ z/E^/r]"},
+    // verb families against the nouns and forms of the same ending
+    {"diferem", "[ dj/i/ f/E/ r/e~y]"},
+    {"leva", "[ l/E/ v/a^]"},
+    {"deva", "[ d/E^/ v/a^]"},
+    {"teve", "[ t/E^/ v/i]"},
+    {"excede", "[e^// s/E/ dj/i]"},
+    {"rede", "[ rr/E^/ dj/i]"},
+    {"repete", "[ rr/e^/ p/E/ tch/i]"},
+    {"tapete", "[ t/a/ p/E^/ tch/i]"},
+    // e before a consonant that closes the stressed syllable; unstressed it stays closed
+    {"conecta", "[ k/o^/ n/E/ ki/ t/a^]"},
+    {"conectado", "[ k/o^/ n/e^/ ki/ t/A/ d/u]"},
+    {"anexo", "[a/ n/E/ ks/u]"},
+    {"provavelmente", "[ p/r/o^/ v/a/ v/e/w/ m/E~/ tch/i]"},
+    // -dora, -tora closed, the verbs of -orar open; plurals that open a closed singular
+    {"editora", "[e^/ dj/i/ t/O^/ r/a^]"},
+    {"adora", "[a/ d/O/ r/a^]"},
+    {"gostoso", "[ g/o^/s/ t/O^/ z/u]"},
+    {"gostosos", "[ g/o^/s/ t/O/ z/u/s]"},
+    {"postos", "[ p/O/s/ t/u/s]"},
+    {"nosso", "[ n/O/ s/u]"},
+    {"colore", "[ k/o^/ l/O/ r/i]"},
+    {"forem", "[ f/O^/ r/e~y]"},
+    // after the stressed vowel of a proparoxytone, no ending opens a vowel
+    {"metro", "[ m/E/ t/r/u]"},
+    {"par\xe2metro", "[ p/a/ r/A^/ m/e^/ t/r/u]"},
+    {"c\xe2mera", "[ k/A^/ m/e^/ r/a^]"},
+    {"equ\xedvoco", "[e^/ k/I/ v/o^/ k/u]"},
+    {"per\xedodo", "[ p/e^/ r/I/u/ d/u]"},
+    {"cat\xe1logo", "[ k/a/ t/A/ l/o^/ g/u]"},
+    // the vowel before que, gue carries the stress the search gives the silent u
+    {"cheque", "[ x/E/ k/i]"},
+    {"chegue", "[ x/E^/ g/i]"},
+    {"fique", "[ f/I/ k/i]"},
+    {"toque", "[ t/O/ k/i]"},
+    {"marque", "[ m/A/r/ k/i]"},
+    {"sangue", "[ s/A~/ g/i]"},
+    // qu before an accented i or e; the u said only in the words once written with a
+    // diaeresis
+    {"inqu\xe9rito", "[i~/ k/E/ r/i/ t/u]"},
+    {"cinquenta", "[ s/i~/ kw/E~/ t/a^]"},
+    // re- before u, z and x voiced
+    {"reunir", "[ rr/e^/u/ n/I/r]"},
+    {"felizmente", "[ f/e^/ l/i/ z/ m/E~/ tch/i]"},
+    {"inexistente", "[i/ n/e^/ z/i/s/ t/E~/ tch/i]"},
+    // exceptions: words of other languages and the e of video said i
+    {"status", "[s/ t/A/ t/u/s]"},
+    {"software", "[ s/O/ fi/ tchi/ u/e^]"},
+    {"v\xed"
+     "deo",
+     "[ v/I/ dj/i/u]"},
+};
+
+TEST_F(ShippedRules, EachClassOfTheRulesReadsItsWordsAndLeavesTheOthers) {
+    ASSERT_TRUE(loaded_);
+    for (const Reading& r : kClassReadings) EXPECT_EQ(TextToPhonemes(r.word), r.phonemes) << r.word;
+}
+
+int StressedVowels(const std::string& phonemes) {
+    int count = 0;
+    for (char c : phonemes) count += std::string("AEIOU").find(c) != std::string::npos;
+    return count;
+}
+
+// The stress search also runs over a respelling, and would stress a second vowel where the
+// respelling leads it elsewhere; every exception must come out with its one stressed vowel.
+TEST_F(ShippedRules, EveryExceptionIsSaidWithOneStressedVowel) {
+    ASSERT_TRUE(loaded_);
+    std::ifstream exceptions(ShareDir() + "/difones/portug.exc");
+    ASSERT_TRUE(exceptions);
+    std::string line;
+    std::size_t count = 0;
+    while (std::getline(exceptions, line)) {
+        std::string word = line.substr(0, line.find('='));
+        EXPECT_EQ(StressedVowels(TextToPhonemes(word)), 1)
+            << word << " -> " << TextToPhonemes(word);
+        ++count;
+    }
+    EXPECT_GT(count, 100u);
+}
+
 }  // namespace

@@ -7,7 +7,14 @@ The common alphabet is ours (see data/tts/README.md), with these choices made on
 - on espeak-ng's side, its reduced vowels are our full ones, its coda l is w, its nasal coda
   N makes the vowel before it nasal, and its "ẽj" before a consonant is en; its y (a reduced
   final i) is a syllable of its own after an oral vowel (continue) and a glide after a nasal
-  one (mãe), and its I and U after its "i;" are vowels (período).
+  one (mãe), and its I and U after its "i;" are vowels (período); its l^, the lh it writes
+  at the start of a word (lhe), is our L, as its lj elsewhere (filho);
+- t followed by S and d followed by Z are the affricates tS and dZ (there is no contrast between
+  the two in Portuguese: the voice's adjacentes, a d + j once its short i is set aside, and
+  espeak-ng's a dZ are one sound).
+On the diphone voice's side, its short i after a consonant that closes a syllable is set aside
+(drop_epenthetic_i), except that a word-final t keeps the tch it made: espeak-ng writes the
+affricate there too (internet, chat: its tS), so the two say the same.
 Each side gives (phonemes, stressed vowel counted from the end of the word, or None).
 """
 
@@ -17,11 +24,11 @@ NASAL_OF = {"a": "an", "e": "en", "i": "in", "o": "on", "u": "un", "e2": "en", "
 ORAL_OF = {v: k for k, v in NASAL_OF.items() if len(k) == 1}
 
 # espeak-ng's pt phoneme names, the longer ones first so that they win.
-ESPEAK_MULTI = ["&U~", "@-", "&~", "a~", "e~", "i~", "o~", "u~", "n^", "i;", "I;", "s#", "tS",
-                "dZ", "a#"]
+ESPEAK_MULTI = ["&U~", "@-", "&~", "a~", "e~", "i~", "o~", "u~", "n^", "l^", "i;", "I;", "s#",
+                "tS", "dZ", "a#"]
 ESPEAK_MAP = {"&": "a", "a#": "a", "&~": "an", "a~": "an", "e~": "en", "i~": "in", "o~": "on",
               "u~": "un", "E": "e2", "O": "o2", "i;": "i", "I;": "I", "s#": "s",
-              "n^": "J", "*": "r", "R": "r", "x": "R", "r": "r2", "j": "y", "h": "R"}
+              "n^": "J", "l^": "L", "*": "r", "R": "r", "x": "R", "r": "r2", "j": "y", "h": "R"}
 
 
 class Tok:
@@ -165,6 +172,13 @@ def common(toks):
             out += [Tok("l", t.mark), Tok("y")]
         else:
             out.append(t)
+    i = 0
+    while i + 1 < len(out):
+        pair = (out[i].sym, out[i + 1].sym)
+        if pair in (("t", "S"), ("d", "Z")):
+            out[i].sym += out[i + 1].sym
+            del out[i + 1]
+        i += 1
     for i, t in enumerate(out):
         nxt = out[i + 1] if i + 1 < len(out) else None
         if t.sym in ORAL_OF and nxt is not None and nxt.sym in ("m", "n", "J"):
@@ -255,8 +269,10 @@ def drop_epenthetic_i(phones):
         prev = phones[n - 1] if n > 0 else None
         if sym == "i" and not stressed and prev is not None and prev[3] == letter and \
                 prev[0] in RULE_CONSONANTS:
-            # t and d said tch and dj only because of that i are t and d without it
-            if out and out[-1][0] in ("tch", "dj"):
+            # t and d said tch and dj only because of that i are t and d without it; a final
+            # tch stays, as espeak-ng writes it (chat: tS)
+            final_tch = n + 1 == len(phones) and prev[0] == "tch"
+            if out and out[-1][0] in ("tch", "dj") and not final_tch:
                 out[-1] = (out[-1][0][0],) + out[-1][1:]
             continue
         out.append((sym, stressed, after_blank))
@@ -280,7 +296,9 @@ def from_rules_tokens(group):
 
 
 def from_rules(group):
-    syms, stressed = common(from_rules_tokens(group))
-    if stressed is None and sum(1 for s in syms if s in VOWELS) == 1:
+    toks = from_rules_tokens(group)
+    one_vowel = sum(1 for t in toks if is_vowel(t)) == 1  # counted before lh gives l + i
+    syms, stressed = common(toks)
+    if stressed is None and one_vowel:
         stressed = 1
     return syms, stressed

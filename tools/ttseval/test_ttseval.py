@@ -36,6 +36,8 @@ class EspeakSide(unittest.TestCase):
         ("núcleos", "n'ukleUs", "n u k l e u s", 3),
         # lh and li before a vowel alike
         ("olhes", "'Oljys", "o2 l i i s", 3),
+        ("adjacente", ",adZas'eINtSy", "a dZ a s en tS i", 2),
+        ("lhe", "l^'y", "l i i", 1),
     ]
 
     def test_mapping(self):
@@ -113,8 +115,14 @@ class RulesSide(unittest.TestCase):
         ("ritmo", "[ rr/I/ tchi/ m/u]", "R i t m u", 2),
         # an i written for a letter stays
         ("tia", "[ tch/I/a^]", "tS i a", 2),
-        # a word of one vowel carries no mark: that vowel is stressed
+        # a word of one vowel carries no mark: that vowel is stressed, also when lh gives l + i
         ("de", "[ dj/i]", "dZ i", 1),
+        ("lha", "[ lh/a^]", "l i a", 1),
+        # a final t keeps the tch it made, as espeak-ng writes it; t or d before the sound of
+        # ch or j is one affricate
+        ("chat", "[ x/a/ tchi]", "S a tS", 1),
+        ("tcheco", "[ tchi/ x/E^/ k/u]", "tS e k u", 2),
+        ("adjacentes", "[a/ dji/ j/a/ s/E~/ tch/i/s]", "a dZ a s en tS i s", 2),
     ]
 
     def test_cases(self):

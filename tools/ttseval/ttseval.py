@@ -155,12 +155,14 @@ def phoneme_section(output):
 
 
 def ours_transcriptions(words, ttsphon, data_dir):
-    """Runs ttsphon over the words, a comma between each two so no liaison joins them."""
+    """Runs ttsphon over the words, a comma between each two so no liaison joins them. The
+    natural reading stays off: it would say an upper-case word such as XII or ONU as a number
+    or spell it, and what is measured here is how a word is read as written."""
     result = {}
     for start in range(0, len(words), 4000):
         chunk = words[start:start + 4000]
         text = " , ".join(chunk) + " .\n"
-        cmd = [ttsphon]
+        cmd = [ttsphon, "--cp1252", "--plain"]
         if data_dir:
             cmd += ["--data", data_dir]
         out = subprocess.run(cmd, input=text.encode("cp1252"), capture_output=True)

@@ -144,13 +144,43 @@ std::string CheckExceptionText(const std::string& text, bool alias) {
     return "";
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Contexts are matched symbol by symbol from the centre outwards, so a rule whose centre and
+// contexts extend an earlier rule's matches only where the earlier one already did, and the
+// first match wins: the later rule can never be used. What the longer centre consumes is
+// compared with the earlier rule's right context as the letters it must be.
+bool Shadows(const RuleParts& earlier, const RuleParts& later) {
+    if (later.centre.compare(0, earlier.centre.size(), earlier.centre) != 0) return false;
+    if (!EndsWith(later.left, earlier.left)) return false;
+    std::string after = later.centre.substr(earlier.centre.size()) + later.right;
+    return after.compare(0, earlier.right.size(), earlier.right) == 0;
+}
+
+// The reader makes a w or y next to a letter a u or i before it looks the word up, so a word
+// written with one would never be found.
+std::string CheckExceptionWord(const std::string& word) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != 'w' && word[i] != 'y') continue;
+        bool letterBefore = i > 0 && IsLower(word[i - 1]);
+        bool letterAfter = i + 1 < word.size() && IsLower(word[i + 1]);
+        if (letterBefore || letterAfter)
+            return std::string("the reader looks this word up with ") +
+                   (word[i] == 'w' ? "u" : "i") + " for its " + word[i];
+    }
+    return "";
+}
+
 }  // namespace
 
 bool CompileRuleSource(const std::string& source, const std::set<std::string>& phones,
                        std::string& rules, std::vector<SourceProblem>& problems) {
     std::vector<std::string> lines = SourceLines(source);
     std::map<char, int> blockStart;
-    std::set<std::string> contexts;
+    std::map<char, std::vector<std::pair<int, RuleParts>>> lists;
     char current = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -161,15 +191,19 @@ bool CompileRuleSource(const std::string& source, const std::set<std::string>& p
         if (why.empty() && rule.centre[0] != current && blockStart.count(rule.centre[0]) != 0)
             why = std::string("rule for '") + rule.centre[0] + "' outside its block (line " +
                   std::to_string(blockStart[rule.centre[0]]) + ")";
-        if (why.empty() &&
-            !contexts.insert(rule.left + "(" + rule.centre + ")" + rule.right).second)
-            why = "an earlier rule has the same centre and contexts";
+        for (const auto& [earlierLine, earlier] : lists[rule.centre[0]]) {
+            if (!why.empty()) break;
+            if (Shadows(earlier, rule))
+                why = "the rule of line " + std::to_string(earlierLine) +
+                      " matches first wherever " + "this one would";
+        }
         if (!why.empty()) {
             problems.push_back({number, why});
             continue;
         }
         if (rule.centre[0] != current) blockStart[rule.centre[0]] = number;
         current = rule.centre[0];
+        lists[rule.centre[0]].push_back({number, rule});
         rules += line + "\n";
     }
     return problems.empty();
@@ -192,6 +226,7 @@ bool CompileExceptionSource(const std::string& source, std::string& exceptions,
         std::string alias = why.empty() ? line.substr(equals + 1) : "";
         if (why.empty() && !IsLower(word[0])) why = "a word begins with a letter";
         if (why.empty()) why = CheckExceptionText(word, false);
+        if (why.empty()) why = CheckExceptionWord(word);
         if (why.empty()) why = CheckExceptionText(alias, true);
         if (why.empty() && !words.insert(word).second) why = "\"" + word + "\" is listed twice";
         if (why.empty() && words.size() > kMaxExceptions) why = "more than 15000 exceptions";
