@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 3;  // the sentences this many times: well over a minute of speech
+constexpr int kRounds = 10;  // the sentences this many times: some nine minutes of speech
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
