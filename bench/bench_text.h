@@ -2,7 +2,10 @@
 // numbers, abbreviations, ordinals and punctuation; Windows-1252), counting words, and the
 // text-to-speech data built next to the programs.
 #pragma once
+#include <sys/resource.h>
+
 #include <cstddef>
+#include <ctime>
 #include <string>
 
 #include "platform/files.h"
@@ -38,6 +41,24 @@ inline std::size_t CountWords(const std::string& text) {
         inWord = !blank;
     }
     return words;
+}
+
+// Processor seconds of this process: on a machine shared with other work the wall clock
+// measures the others too.
+inline double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the finished child processes.
+inline double ChildCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The text-to-speech data the build made beside the benchmark programs.

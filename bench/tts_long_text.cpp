@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "bench/bench_text.h"
@@ -40,20 +39,15 @@ std::string Repeated(const std::string& unit, std::size_t size) {
     return text;
 }
 
-// Processor seconds of this process: on a machine shared with other work the wall clock
-// measures the others too.
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Seconds to make every MBROLA line of the text, and how many there were.
 double TimeOne(const std::string& text, std::size_t& lines) {
     lines = 0;
-    double start = CpuSeconds();
-    tts::StreamFrontEnd(text, 1.0, 1.0, [&lines](const tts::TextLines& b) { lines += b.size(); });
-    return CpuSeconds() - start;
+    double start = bench::CpuSeconds();
+    tts::StreamFrontEnd(text, 1.0, 1.0, [&lines](const tts::TextLines& b) {
+        lines += b.size();
+        return true;
+    });
+    return bench::CpuSeconds() - start;
 }
 
 long PeakMegabytes() {

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tts/frontend.h"
+#include "tts/normalise.h"
 #include "tts/prosody.h"
 #include "tts_fuzz_files.h"
 
@@ -25,11 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     tts::FrontEndResult r = tts::RunFrontEnd(text, 1.0, 0.8);
     if (r.phonemes.empty() || r.phonemes.back() != "__") std::abort();
-    // The engine's streaming run must give the very same lines.
-    tts::TextLines streamed;
-    tts::StreamFrontEnd(text, 1.0, 0.8, [&streamed](const tts::TextLines& batch) {
-        streamed.insert(streamed.end(), batch.begin(), batch.end());
-    });
-    if (streamed != r.lines) std::abort();
+    // Normalised in small pieces, the text must read the same.
+    tts::TextNormaliser normaliser(text);
+    std::string pieces;
+    while (normaliser.Next(pieces, pieces.size() + 5)) {
+    }
+    if (pieces != tts::NormaliseText(text)) std::abort();
+    // The streaming runs of every stage must give the very same lines.
+    const std::pair<tts::FrontEndStage, const tts::TextLines*> stages[] = {
+        {tts::FrontEndStage::Tokens, &r.tokens},
+        {tts::FrontEndStage::Patterns, &r.patterns},
+        {tts::FrontEndStage::Phonemes, &r.phonemes},
+        {tts::FrontEndStage::Mbrola, &r.lines}};
+    for (const auto& [stage, whole] : stages) {
+        tts::TextLines streamed;
+        tts::StreamStage(r.normalised, stage, 1.0, 0.8, [&streamed](const tts::TextLines& batch) {
+            streamed.insert(streamed.end(), batch.begin(), batch.end());
+            return true;
+        });
+        if (streamed != *whole) std::abort();
+    }
     return 0;
 }

@@ -28,19 +28,27 @@ struct FrontEndResult {
 // Every intermediate list kept, for the tests and tools that look at them all.
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor);
 
-// Sees each stage's list as soon as it is made: "normalised" (one line), "tokens", "patterns",
-// "phonemes", "mbrola".
-using StageViewer = std::function<void(const char* stage, const TextLines& lines)>;
+// The normalised text the other stages read: NormaliseText, with the natural reading before it
+// when the configuration asks for it.
+std::string FrontEndNormalised(std::string_view text);
 
-// Only the MBROLA lines. Each list is freed once the next exists, so that a long text never
-// holds more than two of them.
-TextLines FrontEndLines(std::string_view text, double pitchFactor, double durationFactor,
-                        const StageViewer& view = {});
+// The stages after normalisation, in order.
+enum class FrontEndStage { Tokens, Patterns, Phonemes, Mbrola };
 
-// The MBROLA lines of FrontEndLines, handed over in batches as they are made: a text of any
-// length holds only its normalised form and one batch, and the first lines come before the
-// last word is read. The same lines, in the same order, as FrontEndLines.
-using LineBatchSink = std::function<void(const TextLines& batch)>;
+// Lines are handed over in batches as they are made; the sink's false stops the stream (a key
+// stopped the sound, the output cannot be written): the rest of the text is not read.
+using LineBatchSink = std::function<bool(const TextLines& batch)>;
+
+// The lines of one stage, streamed from a normalised text: only that text, one batch and a
+// thousand lines of the word being read are held, whatever the length of the text or of one
+// word (a million letters without a blank). A
+// batch is handed over every few thousand lines, and at the end of every sentence, so that
+// the first sentence can be heard before the rest is read. The same lines, in the same order,
+// as the list of that stage in RunFrontEnd.
+void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchFactor,
+                 double durationFactor, const LineBatchSink& sink);
+
+// The MBROLA lines of a text, streamed: what the engine speaks.
 void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
                     const LineBatchSink& sink);
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "crt/crt.h"
 #include "speech/wave.h"
 #include "tts/ansi_text.h"
 #include "tts/exceptions.h"
+#include "tts/frontend.h"
 #include "tts/letter_rules.h"
 #include "tts/mbrola.h"
 #include "tts/normalise.h"
@@ -50,75 +52,92 @@ bool StartSynthesizer(const std::string& database) {
     return true;
 }
 
-// Hands the filled part of the wave image to the wave output and empties it.
-void PlayPiece(std::size_t fill) {
-    NoreaEngine& e = Engine();
-    MakeWaveHeader(e.image, static_cast<std::uint32_t>(fill), 1, kRate, 16);
-    PlayWaveBuffer(e.image, kWaveHeaderBytes + fill);
-}
+// One utterance through the synthesizer: its lines written as the front end makes them, the
+// samples gathered in the wave image and handed on a piece at a time, each piece played as the
+// next read would bring it to half a second.
+class Utterance {
+public:
+    explicit Utterance(const NoreaPieceSink& play) : play_(play) { Mbrola().reset_MBR(); }
 
-// Moves what the synthesizer has ready into the wave image, playing each piece as the next
-// read would bring it to half a second.
-void TakeSamples(std::size_t& fill, bool& ok) {
-    NoreaEngine& e = Engine();
-    for (;;) {
-        int got = Mbrola().read_MBR(e.samples, static_cast<int>(kNoreaReadSamples));
-        if (got < 0 && Mbrola().lastError_MBR() != 0) {
+    // An empty line is skipped unless it is the last; the others are written as they come.
+    // False once the pieces are no longer wanted.
+    bool Add(const std::string& line) {
+        lastEmpty_ = line.empty();
+        if (!lastEmpty_) Write(line);
+        return !stopped_;
+    }
+
+    // The last line if it was empty, the flush, and a last piece padded to 256 bytes when
+    // shorter.
+    bool Finish() {
+        if (!stopped_) {
+            if (lastEmpty_) Write(std::string());
+            Mbrola().flush_MBR();
+            TakeSamples();
+        }
+        if (fill_ > 0 && !stopped_) {
+            if (fill_ < kNoreaShortestPiece) {
+                std::memset(Engine().image + kWaveHeaderBytes + fill_, 0,
+                            kNoreaShortestPiece - fill_);
+                fill_ = kNoreaShortestPiece;
+            }
+            Play();
+        }
+        return ok_;
+    }
+
+private:
+    void Write(const std::string& line) {
+        withEnd_.assign(line);
+        withEnd_ += "\r\n";
+        Mbrola().write_MBR(withEnd_.c_str());
+        if (Mbrola().lastError_MBR() != 0) {
             Mbrola().reset_MBR();
-            ok = false;
+            ok_ = false;
         }
-        if (got <= 0) return;
-        std::size_t n = 2 * std::min<std::size_t>(static_cast<std::size_t>(got), kNoreaReadSamples);
-        // A piece already started is played first, so the image never overflows.
-        if (fill > 0 && fill + n >= kNoreaPieceBytes) {
-            PlayPiece(fill);
-            fill = 0;
+        TakeSamples();
+    }
+
+    void TakeSamples() {
+        NoreaEngine& e = Engine();
+        while (!stopped_) {
+            int got = Mbrola().read_MBR(e.samples, static_cast<int>(kNoreaReadSamples));
+            if (got < 0 && Mbrola().lastError_MBR() != 0) {
+                Mbrola().reset_MBR();
+                ok_ = false;
+            }
+            if (got <= 0) return;
+            std::size_t n =
+                2 * std::min<std::size_t>(static_cast<std::size_t>(got), kNoreaReadSamples);
+            // A piece already started is played first, so the image never overflows.
+            if (fill_ > 0 && fill_ + n >= kNoreaPieceBytes) Play();
+            std::memcpy(e.image + kWaveHeaderBytes + fill_, e.samples, n);
+            fill_ += n;
         }
-        std::memcpy(e.image + kWaveHeaderBytes + fill, e.samples, n);
-        fill += n;
     }
-}
 
-void WriteLine(const std::string& line, bool& ok) {
-    std::string withEnd = line + "\r\n";
-    Mbrola().write_MBR(withEnd.c_str());
-    if (Mbrola().lastError_MBR() != 0) {
-        Mbrola().reset_MBR();
-        ok = false;
+    // Hands the filled part of the wave image on and empties it.
+    void Play() {
+        NoreaEngine& e = Engine();
+        MakeWaveHeader(e.image, static_cast<std::uint32_t>(fill_), 1, kRate, 16);
+        stopped_ = !play_(e.image, kWaveHeaderBytes + fill_);
+        fill_ = 0;
     }
-}
 
-TextLines PhonemeLinesOf(const std::string& text) {
-    TextLines patterns;
-    {
-        TextLines tokens = Tokenise(NormaliseText(text));
-        patterns = ApplyProsodyPatterns(tokens, true);
-    }
-    TextLines phonemes = TranscribeTokens(patterns);
-    patterns.clear();
-    NoreaEngine& e = Engine();
-    return ComputeProsody(phonemes, e.pitchFactor, e.durationFactor);
-}
+    const NoreaPieceSink& play_;
+    std::string withEnd_;
+    bool lastEmpty_ = false;
+    std::size_t fill_ = 0;
+    bool ok_ = true;
+    bool stopped_ = false;
+};
 
-bool SoundLines(const TextLines& lines) {
-    bool ok = true;
-    std::size_t fill = 0;
-    Mbrola().reset_MBR();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        bool last = i + 1 == lines.size();
-        if (lines[i].empty() && !last) continue;
-        WriteLine(lines[i], ok);
-        if (last) Mbrola().flush_MBR();
-        TakeSamples(fill, ok);
-    }
-    if (fill > 0) {
-        if (fill < kNoreaShortestPiece) {
-            std::memset(Engine().image + kWaveHeaderBytes + fill, 0, kNoreaShortestPiece - fill);
-            fill = kNoreaShortestPiece;
-        }
-        PlayPiece(fill);
-    }
-    return ok;
+// A piece to the wave output. A key that stopped it (it plays nothing more while the key
+// waits) ends the utterance: the rest of the text is not made only to be thrown away, and the
+// program hears the key at once, not after a long text's synthesis.
+bool PlayToWaveOutput(std::uint8_t* image, std::size_t bytes) {
+    PlayWaveBuffer(image, bytes);
+    return !(WaveOutputSwitches().KeyStopsWave && KeyAvailable());
 }
 
 }  // namespace
@@ -167,15 +186,25 @@ void SetNoreaFactors(double durationFactor, double pitchFactor) {
     Engine().pitchFactor = pitchFactor;
 }
 
+bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play) {
+    if (!MbrolaLoaded()) return false;
+    Utterance utterance(play);
+    NoreaEngine& e = Engine();
+    StreamFrontEnd(text, e.pitchFactor, e.durationFactor, [&utterance](const TextLines& batch) {
+        for (const std::string& line : batch)
+            if (!utterance.Add(line)) return false;
+        return true;
+    });
+    return utterance.Finish();
+}
+
 bool SpeakNorea(const std::string& text) {
     if (Trim(text).empty()) return true;
-    if (!MbrolaLoaded()) return false;
-    TextLines lines = PhonemeLinesOf(text);
     WaveSwitches& switches = WaveOutputSwitches();
     WaveSwitches saved = switches;
     switches.RapidPlayback = false;
     switches.CutPlayback = false;
-    bool ok = SoundLines(lines);
+    bool ok = SynthesizeNorea(text, PlayToWaveOutput);
     switches.RapidPlayback = saved.RapidPlayback;
     switches.CutPlayback = saved.CutPlayback;
     return ok;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tts {
@@ -33,6 +34,12 @@ void SetNoreaFactors(double durationFactor, double pitchFactor);
 // Returns once all of the text is with the wave output; false when the synthesizer reported an
 // error (the rest of the text is still spoken).
 bool SpeakNorea(const std::string& text);
+// SpeakNorea's synthesis with each piece of wave image (header and samples) given to `play`
+// instead of the wave output, for the measures of the engine; play's false ends the utterance
+// (the rest of the text is not made). False when the synthesizer reported an error or is not
+// started.
+using NoreaPieceSink = std::function<bool(std::uint8_t* image, std::size_t bytes)>;
+bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play);
 void StopNorea();
 bool NoreaBusy();
 // Safe when called twice or without a start.

@@ -166,68 +166,81 @@ std::string ReadNumberToken(std::string_view text, std::size_t& pos) {
     return zeros + CardinalText(value);
 }
 
-std::string NormaliseText(std::string_view input) {
-    std::string single;
-    if (input.size() == 1) {
-        single = CharacterName(static_cast<unsigned char>(input[0]));
-        input = single;
+TextNormaliser::TextNormaliser(std::string_view text) : text_(text) {
+    if (text.size() == 1) {
+        single_ = CharacterName(static_cast<unsigned char>(text[0]));
+        text_ = single_;
     }
-    std::string_view text = input;
-    std::string out;
-    out.reserve(text.size() * 2);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        unsigned char c = At(text, pos);
-        if (c == '-' && pos > 0 && text[pos - 1] == ' ' && At(text, pos + 1) == ' ') {
-            out += ',';  // "a - b": the dash between blanks is a pause
+}
+
+bool TextNormaliser::Next(std::string& out, std::size_t bytes) {
+    while (pos_ < text_.size()) {
+        Step(out);
+        if (out.size() >= bytes && !out.empty() && out.back() == ' ') break;
+    }
+    return pos_ < text_.size();
+}
+
+// One case of the normalisation at the position.
+void TextNormaliser::Step(std::string& out) {
+    std::string_view text = text_;
+    std::size_t& pos = pos_;
+    unsigned char c = At(text, pos);
+    if (c == '-' && pos > 0 && text[pos - 1] == ' ' && At(text, pos + 1) == ' ') {
+        out += ',';  // "a - b": the dash between blanks is a pause
+        ++pos;
+    } else if (c == '-' && IsDigitAt(text, pos + 1)) {
+        out += "menos ";
+        ++pos;
+    } else if (IsDigit(c)) {
+        out += ReadNumberToken(text, pos);
+        out += ' ';
+        while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
+               IsDigitAt(text, pos + 1)) {
+            out += text[pos] == ',' ? "v\xEDrgula " : "ponto ";
             ++pos;
-        } else if (c == '-' && IsDigitAt(text, pos + 1)) {
-            out += "menos ";
-            ++pos;
-        } else if (IsDigit(c)) {
             out += ReadNumberToken(text, pos);
             out += ' ';
-            while (pos + 1 < text.size() && (text[pos] == ',' || text[pos] == '.') &&
-                   IsDigitAt(text, pos + 1)) {
-                out += text[pos] == ',' ? "v\xEDrgula " : "ponto ";
-                ++pos;
-                out += ReadNumberToken(text, pos);
-                out += ' ';
-            }
-        } else if (kWordLetters.Has(c)) {
-            std::string word = ReadWordToken(text, pos);
-            std::string expansion;
-            if (At(text, pos) == '.' && IsSeparatorAt(text, pos + 1))
-                expansion = FindAbbreviation(word);
-            if (!expansion.empty()) {
-                out += expansion;
-                // The point of an abbreviation that ends the text or its line also ends the
-                // sentence, and stays for the melody.
-                bool last =
-                    pos + 1 >= text.size() || text[pos + 1] == '\n' || text[pos + 1] == '\r';
-                if (!last) ++pos;
-            } else {
-                out += word;
-            }
-        } else if (text.substr(pos, 3) == "...") {
-            out += "... ";
-            pos += 3;
-        } else if (c == '.' && !IsSeparatorAt(text, pos + 1)) {
-            out += " ponto ";  // "a.b" reads "a ponto b"
-            ++pos;
-        } else if (kPunctuation.Has(c)) {
-            out += static_cast<char>(c);
-            ++pos;
-        } else if (c == '\t' || c == '\n' || c == '\r') {
-            out += ' ';  // words on both sides stay apart
-            ++pos;
-        } else {
-            out += ' ';
-            out += CharacterName(c);
-            out += ' ';
-            ++pos;
         }
+    } else if (kWordLetters.Has(c)) {
+        std::string word = ReadWordToken(text, pos);
+        std::string expansion;
+        if (At(text, pos) == '.' && IsSeparatorAt(text, pos + 1))
+            expansion = FindAbbreviation(word);
+        if (!expansion.empty()) {
+            out += expansion;
+            // The point of an abbreviation that ends the text or its line also ends the
+            // sentence, and stays for the melody.
+            bool last = pos + 1 >= text.size() || text[pos + 1] == '\n' || text[pos + 1] == '\r';
+            if (!last) ++pos;
+        } else {
+            out += word;
+        }
+    } else if (text.substr(pos, 3) == "...") {
+        out += "... ";
+        pos += 3;
+    } else if (c == '.' && !IsSeparatorAt(text, pos + 1)) {
+        out += " ponto ";  // "a.b" reads "a ponto b"
+        ++pos;
+    } else if (kPunctuation.Has(c)) {
+        out += static_cast<char>(c);
+        ++pos;
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+        out += ' ';  // words on both sides stay apart
+        ++pos;
+    } else {
+        out += ' ';
+        out += CharacterName(c);
+        out += ' ';
+        ++pos;
     }
+}
+
+std::string NormaliseText(std::string_view input) {
+    TextNormaliser normaliser(input);
+    std::string out;
+    out.reserve(input.size() * 2);
+    normaliser.Next(out, static_cast<std::size_t>(-1));
     return out;
 }
 

@@ -48,4 +48,21 @@ std::string ReadWordToken(std::string_view text, std::size_t& pos);
 
 std::string NormaliseText(std::string_view text);
 
+// NormaliseText a piece at a time, so that a long text is never held whole in its normalised
+// form (a digit is some seventeen bytes of words): Next appends the next part of the result to
+// `out`, ending after a blank once `out` holds `bytes` or more, and is false once the text is
+// done. Cut after a blank, the pieces never split a token. The text must outlive the normaliser.
+class TextNormaliser {
+public:
+    explicit TextNormaliser(std::string_view text);
+    bool Next(std::string& out, std::size_t bytes);
+
+private:
+    void Step(std::string& out);
+
+    std::string single_;  // the name of a text of one character, which is read instead
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 }  // namespace tts

@@ -1,6 +1,7 @@
 // Module uttsProsodia: tokens, pitch patterns, durations and pitch points.
 #include "tts/prosody.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -43,6 +44,11 @@ int PauseBase(const std::string& line) {
     int base = kUnknownDuration;
     if (!ParseInteger(Trim(std::string_view(line).substr(2)), base)) return kUnknownDuration;
     return base;
+}
+
+void AppendNumber(std::string& text, std::int64_t value) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // Long words are said faster before their stress.
@@ -157,12 +163,12 @@ TextLines ApplyProsodyPatterns(const TextLines& tokens, bool usePatterns) {
 }
 
 int LookupDuration(std::string_view name) {
-    for (const PhonemeDuration& entry : ProsodyModule().durations)
-        if (entry.name == name) return entry.milliseconds;
-    return kUnknownDuration;
+    const std::unordered_map<std::uint32_t, int>& index = ProsodyModule().durationIndex;
+    auto found = index.find(DurationKey(name));
+    return found != index.end() ? found->second : kUnknownDuration;
 }
 
-std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor) {
+bool PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor, std::string& text) {
     char digit = 0;
     int position = 50;
     if (work.stress == 0) {
@@ -175,20 +181,36 @@ std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double
     } else if (work.stress == 3 && lastOfWord) {
         digit = work.pattern[2];
     }
-    if (digit < '0' || digit > '9') return std::nullopt;
+    if (digit < '0' || digit > '9') return false;
     const ProsodyState& state = ProsodyModule();
     int level = state.hertzLevels[static_cast<std::size_t>(digit - '0')];
-    if (level == 0) return std::nullopt;
+    if (level == 0) return false;
     std::int64_t pitch = Scale(level, pitchFactor, state.baseHertz);
-    return std::to_string(position) + " " + std::to_string(pitch);
+    AppendNumber(text, position);
+    text += ' ';
+    AppendNumber(text, pitch);
+    return true;
 }
 
+namespace {
+
+// The inventory holds the diphone, ignoring letter case.
+bool HasDiphone(std::string_view first, std::string_view second) {
+    std::string key;
+    key.reserve(first.size() + second.size() + 1);
+    for (char c : first) key += static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
+    key += '-';
+    for (char c : second) key += static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
+    return ProsodyModule().diphoneIndex.count(key) != 0;
+}
+
+}  // namespace
+
 void CheckDiphone(ProsodyWork& work, TextLines& out) {
-    const StringList& diphones = ProsodyModule().diphones;
-    if (!diphones.Contains(work.previous + "-" + work.current)) {
-        if (work.previous == "r2" && diphones.Contains("r2-_")) {
+    if (!HasDiphone(work.previous, work.current)) {
+        if (work.previous == "r2" && HasDiphone("r2", "_")) {
             out.push_back("_ 50");
-        } else if (diphones.Contains(work.previous + "-y")) {
+        } else if (HasDiphone(work.previous, "y")) {
             out.push_back("y 50");
         } else {
             out.push_back("_ 50");
@@ -206,8 +228,8 @@ void ProsodyLine(ProsodyWork& work, std::string line, bool lastOfWord, double pi
         return;
     }
     if (IsHeaderLine(line)) {
-        work.pattern = line.substr(1, 3);
-        line = ";" + line.substr(5);  // a comment line for the synthesizer
+        work.pattern.assign(line, 1, 3);
+        line.erase(1, 4);  // ";" + the word: a comment line for the synthesizer
         work.wordLength = line.size();
         work.stress = 0;
         out.push_back(std::move(line));
@@ -234,9 +256,12 @@ void ProsodyLine(ProsodyWork& work, std::string line, bool lastOfWord, double pi
         name = std::move(line);
     }
     work.current = name;
-    std::string written = name + " " + std::to_string(Scale(base, work.tempo, durationFactor));
-    if (std::optional<std::string> point = PitchPoint(work, lastOfWord, pitchFactor))
-        written += " " + *point;
+    std::string written = std::move(name);
+    written += ' ';
+    AppendNumber(written, Scale(base, work.tempo, durationFactor));
+    std::size_t withoutPoint = written.size();
+    written += ' ';
+    if (!PitchPoint(work, lastOfWord, pitchFactor, written)) written.resize(withoutPoint);
     CheckDiphone(work, out);
     out.push_back(std::move(written));
 }

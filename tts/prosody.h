@@ -6,9 +6,11 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tts/string_list.h"
@@ -44,7 +46,11 @@ struct ProsodyState {
     int baseHertz = kDefaultBaseHertz;
     std::array<int, 10> hertzLevels{};  // kept from one load to the next unless the file sets them
     StringList diphones;                // "a-b", sorted, found ignoring case
-    bool showMessages = true;           // the prosody file's messages go to the user
+    // Made as the two lists are read, for LookupDuration and CheckDiphone, which run for every
+    // phoneme: the first duration of each name, keyed by DurationKey; the diphones in upper case.
+    std::unordered_map<std::uint32_t, int> durationIndex;
+    std::unordered_set<std::string> diphoneIndex;
+    bool showMessages = true;  // the prosody file's messages go to the user
 };
 
 const ProsodyState& ProsodyModule();
@@ -64,6 +70,11 @@ class TokenReader {
 public:
     explicit TokenReader(std::string_view text);
     bool Next(std::string& line);  // false at the end of the text
+    // The text goes on in `more`: a normalised text given in pieces, each cut after a blank.
+    void Continue(std::string_view more) {
+        text_ = more;
+        pos_ = 0;
+    }
 
 private:
     std::string_view text_;
@@ -91,6 +102,10 @@ TextLines ComputeProsody(const TextLines& phonemes, double pitchFactor, double d
 
 // --- internal to the module, visible to its two source files and their tests ---------------
 ProsodyState& MutableProsodyModule();
+// The key of a phoneme name of up to two characters in durationIndex; longer names, under which
+// no duration is kept, get kNoDurationKey.
+inline constexpr std::uint32_t kNoDurationKey = 0xFFFFFFFF;
+std::uint32_t DurationKey(std::string_view name);
 
 struct ProsodyWork {
     int tempo = 100;
@@ -101,8 +116,9 @@ struct ProsodyWork {
     std::string current;
 };
 
-// "position pitch" of the phoneme, or nothing; moves the stress state on.
-std::optional<std::string> PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor);
+// Appends "position pitch" of the phoneme to text, or nothing (false); moves the stress state
+// on.
+bool PitchPoint(ProsodyWork& work, bool lastOfWord, double pitchFactor, std::string& text);
 // Writes a bridge line before the phoneme when the inventory lacks the diphone.
 void CheckDiphone(ProsodyWork& work, TextLines& out);
 // ComputeProsody's step for one line of the phoneme list; lastOfWord when the next line is

@@ -91,6 +91,8 @@ bool ReadDurations(const Lines& lines, ProsodyState& state) {
             entry.milliseconds = kUnknownDuration;
         }
         state.durations.push_back(std::move(entry));
+        state.durationIndex.emplace(DurationKey(state.durations.back().name),
+                                    state.durations.back().milliseconds);
     }
     return true;
 }
@@ -205,6 +207,14 @@ ProsodyState& MutableProsodyModule() {
     return state;
 }
 
+std::uint32_t DurationKey(std::string_view name) {
+    if (name.size() > kPhonemeNameLength) return kNoDurationKey;
+    std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 16;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    return key;
+}
+
 const ProsodyState& ProsodyModule() {
     return MutableProsodyModule();
 }
@@ -216,6 +226,7 @@ void SetProsodyMessagesShown(bool shown) {
 bool LoadProsody(const std::string& path) {
     ProsodyState& state = MutableProsodyModule();
     state.durations.clear();
+    state.durationIndex.clear();
     state.keys.clear();
     state.patterns.clear();
     state.baseHertz = kDefaultBaseHertz;
@@ -244,17 +255,19 @@ bool LoadProsody(const std::string& path) {
 
 void ReleaseDiphoneList() {
     MutableProsodyModule().diphones.Clear();
+    MutableProsodyModule().diphoneIndex.clear();
 }
 
 bool LoadDiphoneList(const std::string& path) {
+    ReleaseDiphoneList();
     StringList& list = MutableProsodyModule().diphones;
-    list.Clear();
     std::vector<std::string> lines;
     if (!ReadTextLines(path, lines)) return false;
     for (const std::string& raw : lines) {
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
         list.Add(DiphoneName(line));
+        MutableProsodyModule().diphoneIndex.insert(AnsiUpperCase(list.Lines().back()));
     }
     list.Sort();
     return true;

@@ -21,44 +21,53 @@ bool IsConsonant(unsigned char c) {
     return kConsonants.Has(c);
 }
 
-bool IsIn(unsigned char c, std::string_view set) {
-    return set.find(static_cast<char>(c)) != std::string_view::npos;
-}
+constexpr CharSet kAOrO{"AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4"};
+constexpr CharSet kEOrI{"EIei\xC9\xCD\xE9\xED"};
+constexpr CharSet kLOrR{"LRlr"};
+constexpr CharSet kLMNRZ{"LMNRZlmnrz"};
+constexpr CharSet kNRS{"NRSnrs"};
+constexpr CharSet kVowelPhonemeStart{"aeiouwy"};
+
 bool IsAOrO(unsigned char c) {
-    return IsIn(c, "AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4");
+    return kAOrO.Has(c);
 }
 bool IsEOrI(unsigned char c) {
-    return IsIn(c, "EIei\xC9\xCD\xE9\xED");
+    return kEOrI.Has(c);
 }
 bool IsLOrR(unsigned char c) {
-    return IsIn(c, "LRlr");
+    return kLOrR.Has(c);
 }
 bool IsLMNRZ(unsigned char c) {
-    return IsIn(c, "LMNRZlmnrz");
+    return kLMNRZ.Has(c);
 }
 bool IsNRS(unsigned char c) {
-    return IsIn(c, "NRSnrs");
+    return kNRS.Has(c);
 }
 
 bool IsPunctuation(unsigned char c) {
-    return IsIn(c, " !(),.:;?");
+    return kPunctuation.Has(c);
 }
 
-// The word seen by the rules: 1-based positions, characters upper-cased (ASCII), and the
-// position of its stressed vowel (0 when it has none).
+// The word seen by the rules: 1-based positions over a text already upper-cased (ASCII), and
+// the position of its stressed vowel (0 when it has none).
 struct RuleWord {
     std::string_view text;
     std::size_t stress = 0;
     std::size_t size() const { return text.size(); }
-    unsigned char at(std::size_t k) const {
-        return AsciiUpper(static_cast<unsigned char>(text[k - 1]));
-    }
+    unsigned char at(std::size_t k) const { return static_cast<unsigned char>(text[k - 1]); }
     bool inside(std::size_t k) const { return k >= 1 && k <= text.size(); }
 };
 
+std::string AsciiUpperCase(std::string_view word) {
+    std::string upper(word);
+    for (char& c : upper) c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The rule comes from the chain of the letter at pos: its first letter matches already.
 bool CentreMatches(const RuleWord& w, std::size_t pos, const std::string& centre) {
     if (pos + centre.size() - 1 > w.size()) return false;
-    for (std::size_t i = 0; i < centre.size(); ++i)
+    for (std::size_t i = 1; i < centre.size(); ++i)
         if (w.at(pos + i) != static_cast<unsigned char>(centre[i])) return false;
     return true;
 }
@@ -136,7 +145,7 @@ const LetterRule* FindRule(const RuleWord& w, std::size_t pos) {
 bool StartsWithVowelPhoneme(std::string_view phoneme) {
     if (!phoneme.empty() && static_cast<unsigned char>(phoneme[0]) == kSyllableMark)
         phoneme.remove_prefix(1);
-    return !phoneme.empty() && IsIn(static_cast<unsigned char>(phoneme[0]), "aeiouwy");
+    return !phoneme.empty() && kVowelPhonemeStart.Has(static_cast<unsigned char>(phoneme[0]));
 }
 
 }  // namespace
@@ -145,37 +154,53 @@ bool IsHeaderLine(std::string_view line) {
     return line.size() >= 5 && line[0] == ';' && line[4] == '|';
 }
 
-void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
-    RuleWord w{word, stressPosition};
-    std::string pending;
-    std::size_t pos = 1;
-    while (pos <= w.size()) {
-        const LetterRule* rule = FindRule(w, pos);
-        if (rule == nullptr) {
-            ++pos;  // a letter no rule knows is dropped
-            continue;
+namespace {
+
+// One rule of TranscribeWord at `pos`: its output goes to `out`, the stress mark and a phoneme
+// still open stay in `pending`. False once the word is done, its last line written.
+bool WordStep(const RuleWord& w, std::size_t& pos, std::size_t& stress, std::string& pending,
+              TextLines& out) {
+    if (pos > w.size()) {
+        out.push_back(std::move(pending));
+        pending.clear();
+        return false;
+    }
+    const LetterRule* rule = FindRule(w, pos);
+    if (rule == nullptr) {
+        ++pos;  // a letter no rule knows is dropped
+        return true;
+    }
+    std::string_view output = std::string_view(rule->output).substr(0, kRuleOutputUsed);
+    for (char c : output) {
+        if (stress >= 1 && pos >= stress) {
+            pending += '>';
+            stress = 0;
         }
-        std::string_view output = std::string_view(rule->output).substr(0, kRuleOutputUsed);
-        for (char c : output) {
-            if (stressPosition >= 1 && pos >= stressPosition) {
-                pending += '>';
-                stressPosition = 0;
-            }
-            if (c == '&') {
-                out.push_back(std::move(pending));
-                pending.clear();
-            } else {
-                pending += c;
-            }
-        }
-        // A silent letter writes nothing and leaves the stress mark to the next output.
-        if (!output.empty()) {
+        if (c == '&') {
             out.push_back(std::move(pending));
             pending.clear();
+        } else {
+            pending += c;
         }
-        pos += rule->centre.size();
     }
-    out.push_back(std::move(pending));
+    // A silent letter writes nothing and leaves the stress mark to the next output.
+    if (!output.empty()) {
+        out.push_back(std::move(pending));
+        pending.clear();
+    }
+    pos += rule->centre.size();
+    return true;
+}
+
+}  // namespace
+
+void TranscribeWord(std::string_view word, std::size_t stressPosition, TextLines& out) {
+    std::string upper = AsciiUpperCase(word);
+    RuleWord w{upper, stressPosition};
+    std::string pending;
+    std::size_t pos = 1;
+    while (WordStep(w, pos, stressPosition, pending, out)) {
+    }
 }
 
 void PunctuationPause(char c, TextLines& out) {
@@ -203,7 +228,7 @@ void FixLiaison(TextLines& lines) {
     }
 }
 
-void TranscribeToken(const std::string& patternLine, TextLines& out) {
+TokenTranscription::TokenTranscription(const std::string& patternLine, TextLines& out) {
     out.push_back(";" + patternLine);
     std::string word =
         patternLine.size() > 4 ? AnsiUpperCase(std::string_view(patternLine).substr(4)) : "";
@@ -214,8 +239,23 @@ void TranscribeToken(const std::string& patternLine, TextLines& out) {
         PunctuationPause(word[0], out);
     } else {
         ApplyExceptions(word);
-        std::size_t stress = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
-        TranscribeWord(word, stress, out);
+        stress_ = IsUnstressedWord(word) ? 0 : FindStressPosition(word);
+        wordStress_ = stress_;
+        word_ = std::move(word);
+        inWord_ = true;
+    }
+}
+
+bool TokenTranscription::Next(TextLines& out, std::size_t lines) {
+    RuleWord w{word_, wordStress_};  // in ANSI upper case, so in ASCII upper case too
+    for (std::size_t made = out.size(); inWord_ && out.size() - made < lines;)
+        inWord_ = WordStep(w, pos_, stress_, pending_, out);
+    return inWord_;
+}
+
+void TranscribeToken(const std::string& patternLine, TextLines& out) {
+    TokenTranscription token(patternLine, out);
+    while (token.Next(out, static_cast<std::size_t>(-1))) {
     }
 }
 

@@ -25,6 +25,23 @@ void FixLiaison(TextLines& lines);
 void LiaisonAt(TextLines& lines, std::size_t header);
 // TranscribeTokens' step for one pattern line: its header and its phonemes or pause.
 void TranscribeToken(const std::string& patternLine, TextLines& out);
+// TranscribeToken a few lines at a time, so that a word of any length (a million letters
+// without a blank) never holds all its lines at once: the header (and a pause) is written at
+// construction, each Next appends about `lines` more of the word's lines and is false once the
+// token is done. The lines are those of TranscribeToken.
+class TokenTranscription {
+public:
+    TokenTranscription(const std::string& patternLine, TextLines& out);
+    bool Next(TextLines& out, std::size_t lines);
+
+private:
+    std::string word_;  // upper case, its exception applied
+    std::size_t pos_ = 1;
+    std::size_t wordStress_ = 0;  // where the stress falls
+    std::size_t stress_ = 0;      // where the mark is still to be written; 0 once written
+    std::string pending_;
+    bool inWord_ = false;
+};
 
 TextLines TranscribeTokens(const TextLines& patterns);
 

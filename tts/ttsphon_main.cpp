@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -85,24 +86,35 @@ std::string DataFolder(const Options& options) {
     return "\\tarvel\\noreatts\\";
 }
 
-void PrintSection(const char* heading, const tts::TextLines& lines, bool utf8) {
-    if (heading != nullptr) std::cout << "== " << heading << '\n';
+void PrintLines(const tts::TextLines& lines, bool utf8) {
     for (const std::string& line : lines)
         std::cout << (utf8 ? plat::Cp1252ToUtf8(line) : line) << '\n';
 }
 
-// Each stage's list printed as soon as it exists and then let go, so that a long line costs
-// the memory of two lists, not of five; the MBROLA lines alone are printed as they are made.
+// Every stage streamed under its heading, the text read once per stage, so that a long line
+// costs its normalised text and one batch of lines, never a whole list.
 void PrintUtterance(const std::string& text, const Options& options) {
+    // A full disk stops the stream: nothing more could be written.
+    auto print = [&options](const tts::TextLines& batch) {
+        PrintLines(batch, options.utf8);
+        return static_cast<bool>(std::cout);
+    };
     if (options.phoOnly) {
-        tts::StreamFrontEnd(text, 1.0, 1.0, [&options](const tts::TextLines& batch) {
-            PrintSection(nullptr, batch, options.utf8);
-        });
+        tts::StreamFrontEnd(text, 1.0, 1.0, print);
         return;
     }
-    tts::FrontEndLines(text, 1.0, 1.0, [&options](const char* stage, const tts::TextLines& lines) {
-        PrintSection(stage, lines, options.utf8);
-    });
+    std::string normalised = tts::FrontEndNormalised(text);
+    std::cout << "== normalised\n";
+    PrintLines({normalised}, options.utf8);
+    using Stage = tts::FrontEndStage;
+    const std::pair<const char*, Stage> stages[] = {{"tokens", Stage::Tokens},
+                                                    {"patterns", Stage::Patterns},
+                                                    {"phonemes", Stage::Phonemes},
+                                                    {"mbrola", Stage::Mbrola}};
+    for (const auto& [heading, stage] : stages) {
+        std::cout << "== " << heading << '\n';
+        tts::StreamStage(normalised, stage, 1.0, 1.0, print);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mbrola_fixture.h"
+#include "platform/dynload.h"
 #include "speech/wave.h"
 #include "tests/speech/speech_fixture.h"
 #include "tts/frontend.h"
@@ -44,6 +45,7 @@ protected:
     void TearDown() override {
         tts::CloseNorea();
         ::unsetenv("MBROLA_PROBE_SAMPLES");
+        ::unsetenv("MBROLA_PROBE_LINE_SAMPLES");
         SpeechTest::TearDown();
     }
 };
@@ -124,6 +126,33 @@ TEST_F(NoreaTest, ASentenceIsSpokenAndAKeyStopsIt) {
     std::size_t after = 0;
     for (const std::string& b : Blocks()) after += std::stoul(b.substr(6));
     EXPECT_LE(after - bytes, tts::kNoreaImageBytes);  // at most one piece more
+    ASSERT_TRUE(KeyAvailable());
+    EXPECT_EQ(ReadKeyCode(), 'q');
+}
+
+// The lines the probe library was given since the utterance began.
+int ProbeLinesWritten() {
+    using Count = int (*)();
+    auto count =
+        reinterpret_cast<Count>(plat::LibraryEntry(tts::Mbrola().library, "probe_written_MBR"));
+    return count != nullptr ? count() : -1;
+}
+
+TEST_F(NoreaTest, AKeyEndsTheSynthesisOfALongTextWithinAPiece) {
+    ASSERT_TRUE(StartProbeEngine());
+    ::setenv("MBROLA_PROBE_LINE_SAMPLES", "4000", 1);  // a piece every few lines
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "O menino comprou p\xE3o na padaria. ";
+    ASSERT_TRUE(tts::SynthesizeNorea(text, [](std::uint8_t*, std::size_t) { return true; }));
+    int whole = ProbeLinesWritten();
+    EXPECT_GT(whole, 3000);
+
+    TypeKey('q');
+    tts::SpeakNorea(text);
+    // The first piece found the key: the rest of the text was not made to be thrown away.
+    EXPECT_LE(ProbeLinesWritten(), 8);
+    EXPECT_TRUE(Blocks().empty());
+    ::unsetenv("MBROLA_PROBE_LINE_SAMPLES");
     ASSERT_TRUE(KeyAvailable());
     EXPECT_EQ(ReadKeyCode(), 'q');
 }

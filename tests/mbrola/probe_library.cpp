@@ -1,7 +1,7 @@
 // A synthesizer library for the binding's tests: every entry point the engine binds, answering
-// with a set number of zero samples at each flush (MBROLA_PROBE_SAMPLES, default 100), so that
-// the sizes of the pieces handed to the wave output are known. Built once whole and once
-// without appendf0_Phone (PROBE_LACKS_ONE_ENTRY).
+// with a set number of zero samples at each flush (MBROLA_PROBE_SAMPLES, default 100) and, if
+// asked, at each line, so that the sizes of the pieces handed to the wave output are known. Built
+// once whole and once without appendf0_Phone (PROBE_LACKS_ONE_ENTRY).
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +10,7 @@
 namespace {
 int pending = 0;
 int error = 0;
+int written = 0;
 }  // namespace
 
 PROBE_EXPORT int init_MBR(const char* path) {
@@ -18,8 +19,16 @@ PROBE_EXPORT int init_MBR(const char* path) {
 PROBE_EXPORT int init_rename_MBR(const char*, const char*, const char*) {
     return 0;
 }
+// MBROLA_PROBE_LINE_SAMPLES more samples come with each line written.
 PROBE_EXPORT int write_MBR(const char*) {
+    ++written;
+    const char* count = std::getenv("MBROLA_PROBE_LINE_SAMPLES");
+    if (count != nullptr) pending += std::atoi(count);
     return 1;
+}
+// Lines written since the last reset, for the tests that look at how much was said.
+PROBE_EXPORT int probe_written_MBR() {
+    return written;
 }
 PROBE_EXPORT int flush_MBR() {
     const char* count = std::getenv("MBROLA_PROBE_SAMPLES");
@@ -38,6 +47,7 @@ PROBE_EXPORT int readtype_MBR(char*, int, int) {
 PROBE_EXPORT void close_MBR() {}
 PROBE_EXPORT int reset_MBR() {
     pending = 0;
+    written = 0;
     error = 0;
     return 1;
 }
