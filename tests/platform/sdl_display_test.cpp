@@ -31,14 +31,18 @@ protected:
                                  " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
                                  Quote(std::string(bin ? bin : ".") + "/crtdemo") + " 2>" +
                                  Quote(folder_ / "errors.txt"));
-        // Keys go to the window with the input focus: wait until the console's has it.
+        // Keys go to the window with the input focus: wait until the console's has it. With no
+        // window manager the program takes the focus itself when its window is mapped; on a
+        // slow machine the map can come after that request, so the focus is given once more.
         ASSERT_TRUE(servers::WaitFor(
             [this] {
+                const std::string visible = Xdotool("search --onlyvisible --name ''");
                 const std::string focus = Xdotool("getwindowfocus");
-                return focus.size() > 1 &&
-                       Xdotool("search --onlyvisible --name ''").find(focus) != std::string::npos;
+                if (focus.size() > 1 && visible.find(focus) != std::string::npos) return true;
+                if (visible.size() > 1) Xdotool("search --onlyvisible --name '' windowfocus");
+                return false;
             },
-            10000))
+            20000))
             << "no window appeared and took the focus";
         // The window has the focus before the program first looks at its events; a key typed
         // in between can be lost by the input method that SDL starts.
