@@ -164,11 +164,11 @@ void WriteRequested(pa_stream*, std::size_t, void*) {
 // ---- the stream's life (loop locked) ----
 
 pa_sample_spec SpecOf(const WaveFormat& f) {
-    pa_sample_spec spec{};
-    spec.format = f.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<std::uint32_t>(f.rate);
-    spec.channels = static_cast<std::uint8_t>(f.channels);
-    return spec;
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = f.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleSpec.rate = static_cast<std::uint32_t>(f.rate);
+    sampleSpec.channels = static_cast<std::uint8_t>(f.channels);
+    return sampleSpec;
 }
 
 bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
@@ -203,13 +203,13 @@ bool WaitUntilReady(PulseWaveState& s) {
 }
 
 int OpenStream(PulseWaveState& s, const WaveFormat& format) {
-    const pa_sample_spec spec = SpecOf(format);
-    s.stream = pa_stream_new(s.context, "Kelmar", &spec, nullptr);
+    const pa_sample_spec sampleSpec = SpecOf(format);
+    s.stream = pa_stream_new(s.context, "Kelmar", &sampleSpec, nullptr);
     if (!s.stream) return kWaveBadDevice;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kAheadUs, &spec));
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &spec));
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kAheadUs, &sampleSpec));
+    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &sampleSpec));
     attr.prebuf = attr.minreq;
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_stream_set_state_callback(s.stream, StreamChanged, nullptr);
