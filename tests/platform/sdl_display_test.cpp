@@ -31,15 +31,16 @@ protected:
                                  " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
                                  Quote(std::string(bin ? bin : ".") + "/crtdemo") + " 2>" +
                                  Quote(folder_ / "errors.txt"));
-        // Keys go to the window with the input focus: wait until the console's has it. With no
-        // window manager the program takes the focus itself when its window is mapped; on a
-        // slow machine the map can come after that request, so the focus is given once more.
+        // Keys go to the window with the input focus: wait until the console's has it. Its window
+        // is found by its caption (an empty name would also match the root window, and keys
+        // sent there are lost). With no window manager the program takes the focus itself when
+        // its window is mapped; the map can come after that request, so it is given once more.
         ASSERT_TRUE(servers::WaitFor(
             [this] {
-                const std::string visible = Xdotool("search --onlyvisible --name ''");
-                const std::string focus = Xdotool("getwindowfocus");
-                if (focus.size() > 1 && visible.find(focus) != std::string::npos) return true;
-                if (visible.size() > 1) Xdotool("search --onlyvisible --name '' windowfocus");
+                const std::string window = ConsoleWindow();
+                if (window.empty()) return false;
+                if (Xdotool("getwindowfocus") == window + "\n") return true;
+                Xdotool("windowfocus " + window);
                 return false;
             },
             20000))
@@ -47,6 +48,12 @@ protected:
         // The window has the focus before the program first looks at its events; a key typed
         // in between can be lost by the input method that SDL starts.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+
+    // The id of the console's window, named after the program; empty while there is none.
+    std::string ConsoleWindow() {
+        const std::string found = Xdotool("search --onlyvisible --name '^crtdemo$'");
+        return found.substr(0, found.find('\n'));
     }
 
     std::string Xdotool(const std::string& args) {
@@ -119,8 +126,7 @@ TEST_F(SdlDisplayTest, ColumnEightyIsOnTheScreen) {
     EXPECT_EQ(BrightPixels(display_.name(), 80 * kCell, 0, 1024 - 80 * kCell, 28), 0);
     // A smaller window rescales the cells to 8 x 19 pixels (the whole window is painted anew):
     // column 80 is still shown, at its new place.
-    const std::string window = Xdotool("search --onlyvisible --name ''");
-    Xdotool("windowsize " + window.substr(0, window.find('\n')) + " 640 480");
+    Xdotool("windowsize " + ConsoleWindow() + " 640 480");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_GT(BrightPixels(display_.name(), 79 * 8, 0, 8, 19), 5);
     Keys("Escape");
