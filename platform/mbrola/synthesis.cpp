@@ -117,17 +117,32 @@ void EnsurePending(Synthesis& s, std::int64_t upTo) {
         s.pending.resize(static_cast<std::size_t>(upTo - s.pendingStart), 0.0f);
 }
 
+// The Hann window of a pitch period, worked out once for the database's window length rather
+// than a cosine for every sample laid (it was a quarter of the engine's time).
+const std::vector<float>& Window(Synthesis& s, int half) {
+    if (s.windowHalf != half) {
+        s.window.resize(static_cast<std::size_t>(2 * half + 1));
+        for (int k = -half; k <= half; ++k) {
+            s.window[static_cast<std::size_t>(k + half)] =
+                0.5f + 0.5f * static_cast<float>(std::cos(M_PI * k / half));
+        }
+        s.windowHalf = half;
+    }
+    return s.window;
+}
+
 // Lays one pitch period of the diphone, centred on `mark`, at sample `centre`.
 void OverlapAdd(Synthesis& s, const Diphone& d, const PitchMark& mark, std::int64_t centre,
                 float gain) {
     int half = HalfWindow(s);
+    const std::vector<float>& window = Window(s, half);
     const std::int16_t* src = s.db->SamplesOf(d);
     EnsurePending(s, centre + half + 1);
     for (int k = -half; k <= half; ++k) {
         std::int64_t out = centre + k;
         std::int64_t in = static_cast<std::int64_t>(mark.offset) + k;
         if (out < s.pendingStart || in < 0 || in >= d.sampleCount) continue;
-        float w = 0.5f + 0.5f * static_cast<float>(std::cos(M_PI * k / half));
+        const float w = window[static_cast<std::size_t>(k + half)];
         s.pending[static_cast<std::size_t>(out - s.pendingStart)] += gain * w * src[in];
     }
 }

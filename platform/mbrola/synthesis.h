@@ -46,6 +46,8 @@ struct Synthesis {
     std::deque<std::int16_t> ready;  // finished samples not yet read
     std::string warning;             // the last missing diphone, for the caller
     std::string lastMissing;
+    std::vector<float> window;  // the Hann window of the last window length used
+    int windowHalf = -1;        // that length's half; -1 before the first
 };
 
 void ResetSynthesis(Synthesis& s);
