@@ -1,6 +1,10 @@
 // The SDL2 window backend: each window of the layer is an SDL window showing a canvas surface
 // that the drawing calls paint into; the canvas is put on the screen whenever the program looks
-// for input, sleeps or waits, so a burst of writes costs one update of the screen. Keys become
+// for input, sleeps or waits, so a burst of writes costs one update of the screen. Where the
+// window's own surface has 32-bit pixels it is the canvas, so that an update copies nothing on
+// this side (a full repaint is mostly moving pixels); elsewhere the canvas is a surface of ours
+// copied to the window's. The caret is drawn into the canvas by inverting its pixels, and taken
+// out again (inverting them back) before anything draws over it or reads it. Keys become
 // the layer's key events (sdl_internal.h), the close box a close request, the right button and
 // the pointer the magnifier's mouse messages.
 #include <chrono>
@@ -26,6 +30,7 @@ constexpr Uint32 kWaitSlice = 500;
 struct ShownWindow {
     SDL_Window* window = nullptr;
     SDL_Surface* canvas = nullptr;
+    bool ownCanvas = false;          // false: the canvas is the window's surface, SDL's own
     SDL_Surface* capture = nullptr;  // the magnifier's snapshot
     bool dirty = true;
     SDL_Rect dirtyArea{0, 0, 0, 0};  // what has changed since the screen was last updated
@@ -52,6 +57,8 @@ struct CaretState {
     WindowHandle window = 0;
     bool visible = false;
     Rect where;
+    bool drawn = false;  // its pixels are inverted in the canvas, at drawnAt
+    SDL_Rect drawnAt{0, 0, 0, 0};
 };
 
 SDL_Color ToSdl(Colour c) {
@@ -69,6 +76,20 @@ SDL_Surface* NewCanvas(int width, int height, Uint32 format) {
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     return s;
+}
+
+// Inverts the colour of every pixel of an area of a 32-bit surface: done twice, nothing changed.
+void InvertPixels(SDL_Surface* s, const SDL_Rect& area) {
+    const Uint32 colour = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(s->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = area.x; x < area.x + area.w; ++x) row[x] ^= colour;
+    }
+}
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return SDL_HasIntersection(&a, &b) == SDL_TRUE;
 }
 
 // Copies a rectangle of 32-bit pixels within one surface; the areas may overlap.
@@ -160,12 +181,9 @@ public:
         }
         SDL_Window* w = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), outer.left, outer.top,
                                          width, height, flags);
-        // The canvas has the screen's own pixel format, so that putting it on the screen is a
-        // plain copy rather than a conversion of every pixel.
-        SDL_Surface* screen = w ? SDL_GetWindowSurface(w) : nullptr;
-        if (screen && screen->format->BytesPerPixel == 4) canvasFormat_ = screen->format->format;
-        SDL_Surface* canvas = w ? NewCanvas(width, height, canvasFormat_) : nullptr;
-        if (!canvas) {
+        ShownWindow shown{w};
+        if (w) AdoptScreen(shown, SDL_GetWindowSurface(w));
+        if (!shown.canvas) {
             // Nothing could be seen and no key could reach the program, which would wait for
             // one for ever: better to end, saying why.
             std::fprintf(stderr, "window: cannot be created (%s); the program ends\n",
@@ -173,7 +191,7 @@ public:
             if (w) SDL_DestroyWindow(w);
             ExitProcess(255);
         }
-        windows_[handle] = ShownWindow{w, canvas, nullptr, true, SDL_Rect{0, 0, width, height}};
+        windows_[handle] = shown;
         SDL_StartTextInput();
         SDL_RaiseWindow(w);
     }
@@ -181,7 +199,7 @@ public:
         auto it = windows_.find(handle);
         if (it == windows_.end()) return;
         SDL_FreeSurface(it->second.capture);
-        SDL_FreeSurface(it->second.canvas);
+        if (it->second.ownCanvas) SDL_FreeSurface(it->second.canvas);
         SDL_DestroyWindow(it->second.window);
         windows_.erase(it);
         if (caret_.window == handle) caret_ = CaretState{};
@@ -226,16 +244,20 @@ public:
                   Colour background) override {
         ShownWindow* w = Find(handle);
         if (!w) return;
-        fonts_.DrawRun(w->canvas, font, x, y, bytes, count, ToSdl(text), ToSdl(background));
-        const SDL_Rect run{x, y, static_cast<int>(count) * std::max(1, font.averageWidth),
+        const std::size_t shown = std::min<std::size_t>(count, w->canvas->w);  // no overflow
+        const SDL_Rect run{x, y, static_cast<int>(shown) * std::max(1, font.averageWidth),
                            std::max(1, font.height + font.externalLeading)};
+        LiftCaret(handle, run);
+        fonts_.DrawRun(w->canvas, font, x, y, bytes, count, ToSdl(text), ToSdl(background));
         Mark(*w, &run);
     }
     void CopyPixels(WindowHandle handle, const Rect& from, int toX, int toY) override {
         ShownWindow* w = Find(handle);
         if (!w) return;
-        MoveWithin(w->canvas, from, toX, toY);
         const SDL_Rect to{toX, toY, from.right - from.left, from.bottom - from.top};
+        LiftCaret(handle, ToSdl(from));
+        LiftCaret(handle, to);
+        MoveWithin(w->canvas, from, toX, toY);
         Mark(*w, &to);
     }
     void FillRect(WindowHandle handle, const Rect& area, Colour colour) override {
@@ -243,6 +265,7 @@ public:
         if (!w) return;
         SDL_Rect r = ToSdl(area);
         if (r.w <= 0 || r.h <= 0) return;
+        LiftCaret(handle, r);
         SDL_FillRect(w->canvas, &r, SDL_MapRGB(w->canvas->format, colour.r, colour.g, colour.b));
         Mark(*w, &r);
     }
@@ -250,9 +273,10 @@ public:
         ShownWindow* w = Find(handle);
         if (!w) return false;
         SDL_FreeSurface(w->capture);
-        w->capture = NewCanvas(width, height, canvasFormat_);
+        w->capture = NewCanvas(width, height, w->canvas->format->format);
         if (!w->capture) return false;
         SDL_Rect from{0, 0, width, height};
+        LiftCaret(handle, from);
         SDL_BlitSurface(w->canvas, &from, w->capture, nullptr);
         return true;
     }
@@ -263,6 +287,7 @@ public:
         SDL_Rect from = ToSdl(source);
         SDL_Rect to = ToSdl(destination);
         if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return;
+        LiftCaret(handle, to);
         // Parts of the source outside the snapshot show black, as an off-screen bitmap does.
         SDL_FillRect(w->canvas, &to, SDL_MapRGB(w->canvas->format, 0, 0, 0));
         SDL_BlitScaled(w->capture, &from, w->canvas, &to);
@@ -274,16 +299,10 @@ public:
         SDL_FreeSurface(w->capture);
         w->capture = nullptr;
     }
+    // The caret is drawn at the next update of the screen.
     void ShowCaret(WindowHandle handle, bool visible, const Rect& where) override {
-        if (ShownWindow* old = Find(caret_.window)) {
-            const SDL_Rect was = ToSdl(caret_.where);
-            Mark(*old, &was);
-        }
+        LiftCaret(caret_.window, caret_.drawnAt);
         caret_ = CaretState{handle, visible, where};
-        if (ShownWindow* w = Find(handle)) {
-            const SDL_Rect now = ToSdl(where);
-            Mark(*w, &now);
-        }
     }
 
     // ---- clipboard, sounds, message box ----
@@ -400,7 +419,12 @@ private:
                 RequestClose();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                GrowCanvas(*w, e.data1, e.data2);
+                if (w->ownCanvas) {
+                    LiftCaret(handle, SDL_Rect{0, 0, w->canvas->w, w->canvas->h});
+                    GrowCanvas(*w, e.data1, e.data2);
+                } else {
+                    RefreshScreen(handle, *w);  // SDL has made the window a new surface
+                }
                 internal::WindowResized(handle, e.data1, e.data2);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -423,8 +447,8 @@ private:
     void GrowCanvas(ShownWindow& w, int width, int height) {
         Mark(w, nullptr);
         if (width <= w.canvas->w && height <= w.canvas->h) return;
-        SDL_Surface* larger =
-            NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h), canvasFormat_);
+        SDL_Surface* larger = NewCanvas(std::max(width, w.canvas->w), std::max(height, w.canvas->h),
+                                        w.canvas->format->format);
         if (!larger) return;
         SDL_BlitSurface(w.canvas, nullptr, larger, nullptr);
         SDL_FreeSurface(w.canvas);
@@ -432,9 +456,57 @@ private:
         Mark(w, nullptr);
     }
 
-    // Puts what changed of every canvas on the screen, with the caret drawn in inverted colours
-    // over it (on the screen only, so the canvas never holds the caret).
+    // The canvas is the window's surface where that has 32-bit pixels, else a surface of ours
+    // in a 32-bit format (drawn, then copied to the screen).
+    void AdoptScreen(ShownWindow& w, SDL_Surface* screen) {
+        if (w.ownCanvas) SDL_FreeSurface(w.canvas);
+        w.ownCanvas = !(screen && screen->format->BytesPerPixel == 4);
+        if (w.ownCanvas) {
+            int width = 1, height = 1;
+            SDL_GetWindowSize(w.window, &width, &height);
+            w.canvas = NewCanvas(width, height, kCanvasFormat);
+        } else {
+            w.canvas = screen;
+            SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        }
+        if (w.canvas) Mark(w, nullptr);
+    }
+
+    // SDL makes a window a new surface when its size changes (the old one's pixels are gone):
+    // the new one becomes the canvas. The window is repainted whole after a resize.
+    void RefreshScreen(WindowHandle handle, ShownWindow& w) {
+        if (w.ownCanvas) return;
+        SDL_Surface* screen = SDL_GetWindowSurface(w.window);
+        if (screen == w.canvas) return;
+        if (caret_.window == handle) caret_.drawn = false;
+        AdoptScreen(w, screen);
+    }
+
+    // Takes the caret out of the canvas if it is drawn over any of `area`.
+    void LiftCaret(WindowHandle handle, const SDL_Rect& area) {
+        if (!caret_.drawn || caret_.window != handle || !Overlap(area, caret_.drawnAt)) return;
+        caret_.drawn = false;
+        if (ShownWindow* w = Find(handle)) {
+            InvertPixels(w->canvas, caret_.drawnAt);
+            Mark(*w, &caret_.drawnAt);
+        }
+    }
+
+    void PutCaret() {
+        ShownWindow* w = Find(caret_.window);
+        if (caret_.drawn || !caret_.visible || !w) return;
+        const SDL_Rect bounds{0, 0, w->canvas->w, w->canvas->h};
+        const SDL_Rect want = ToSdl(caret_.where);
+        if (!SDL_IntersectRect(&want, &bounds, &caret_.drawnAt)) return;
+        InvertPixels(w->canvas, caret_.drawnAt);
+        caret_.drawn = true;
+        Mark(*w, &caret_.drawnAt);
+    }
+
+    // Puts what changed of every canvas on the screen, with the caret.
     void Present() {
+        for (auto& [handle, w] : windows_) RefreshScreen(handle, w);
+        PutCaret();
         for (auto& [handle, w] : windows_) {
             if (!w.dirty) continue;
             SDL_Surface* screen = SDL_GetWindowSurface(w.window);
@@ -443,38 +515,17 @@ private:
             SDL_Rect area = w.dirtyArea;
             SDL_Rect on{0, 0, screen->w, screen->h};
             if (!SDL_IntersectRect(&area, &on, &area)) continue;
-            SDL_Rect to = area;
-            SDL_BlitSurface(w.canvas, &area, screen, &to);
-            if (caret_.window == handle && caret_.visible) DrawCaret(w.canvas, screen, area);
-            SDL_UpdateWindowSurfaceRects(w.window, &area, 1);
-        }
-    }
-
-    // Only within the area being updated: elsewhere the screen already shows it.
-    void DrawCaret(SDL_Surface* canvas, SDL_Surface* screen, const SDL_Rect& updated) {
-        SDL_Rect bounds{0, 0, std::min(canvas->w, screen->w), std::min(canvas->h, screen->h)};
-        SDL_IntersectRect(&bounds, &updated, &bounds);
-        SDL_Rect want = ToSdl(caret_.where);
-        SDL_Rect area;
-        if (!SDL_IntersectRect(&want, &bounds, &area)) return;
-        for (int y = area.y; y < area.y + area.h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(
-                static_cast<const std::uint8_t*>(canvas->pixels) + y * canvas->pitch);
-            for (int x = area.x; x < area.x + area.w; ++x) {
-                Uint8 r, g, b;
-                SDL_GetRGB(row[x], canvas->format, &r, &g, &b);
-                SDL_Rect dot{x, y, 1, 1};
-                SDL_FillRect(screen, &dot,
-                             SDL_MapRGB(screen->format, static_cast<Uint8>(255 - r),
-                                        static_cast<Uint8>(255 - g), static_cast<Uint8>(255 - b)));
+            if (w.ownCanvas) {
+                SDL_Rect to = area;
+                SDL_BlitSurface(w.canvas, &area, screen, &to);
             }
+            SDL_UpdateWindowSurfaceRects(w.window, &area, 1);
         }
     }
 
     Uint32 wakeEvent_;
     internal::PostWatcher watcher_;
     bool dummy_ = false;
-    Uint32 canvasFormat_ = kCanvasFormat;
     std::uint64_t lastLook_ = 0;
     std::map<WindowHandle, ShownWindow> windows_;
     CaretState caret_;

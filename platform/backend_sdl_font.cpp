@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -20,7 +21,9 @@ struct FontTable::Font {
     int xOffset = 0, yOffset = 0;  // where the glyph box sits in its cell
     std::array<SDL_Surface*, 256> glyphs{};
     std::array<bool, 256> rendered{};
-    std::unordered_map<std::uint64_t, SDL_Surface*> cells;  // see Cell
+    // Drawn cells (see Cell) by pair of colours, then by byte; nullptr where not made yet.
+    std::unordered_map<std::uint64_t, std::array<SDL_Surface*, 256>> cells;
+    std::size_t cellCount = 0;
 };
 
 namespace {
@@ -92,7 +95,7 @@ bool SameMetrics(const FontMetrics& a, const FontMetrics& b) {
 FontTable::~FontTable() {
     for (Font* f : fonts_) {
         for (SDL_Surface* g : f->glyphs) SDL_FreeSurface(g);
-        for (auto& [key, cell] : f->cells) SDL_FreeSurface(cell);
+        ForgetCells(*f);
         TTF_CloseFont(f->ttf);
         delete f;
     }
@@ -168,22 +171,39 @@ SDL_Surface* FontTable::Glyph(Font& font, std::uint8_t byte) {
     return font.glyphs[byte];
 }
 
+void FontTable::ForgetCells(Font& font) {
+    for (auto& [colours, set] : font.cells) {
+        for (SDL_Surface* cell : set) SDL_FreeSurface(cell);
+    }
+    font.cells.clear();
+    font.cellCount = 0;
+}
+
+// All cells are let go when a run could take the font past its budget (a run's own cells stay
+// until it is drawn, so a font holds at most its budget and one run more).
+void FontTable::MakeRoom(Font& font, std::size_t cells) {
+    const FontMetrics& m = font.metrics;
+    const auto cellBytes = static_cast<std::size_t>(std::max(1, m.averageWidth)) *
+                           static_cast<std::size_t>(std::max(1, m.height + m.externalLeading)) * 4;
+    if (font.cellCount + cells > std::max(kFewestCells, kCellBudgetBytes / cellBytes)) {
+        ForgetCells(font);
+    }
+}
+
+std::array<SDL_Surface*, 256>& FontTable::CellsOf(Font& font, SDL_Color text,
+                                                  SDL_Color background) {
+    const std::uint64_t key = std::uint64_t{text.r} | (std::uint64_t{text.g} << 8) |
+                              (std::uint64_t{text.b} << 16) | (std::uint64_t{background.r} << 24) |
+                              (std::uint64_t{background.g} << 32) |
+                              (std::uint64_t{background.b} << 40);
+    return font.cells.try_emplace(key).first->second;
+}
+
 // A cell as drawn: the background with the glyph blended over it, made once per byte and pair
 // of colours, so that drawing a run is plain copies.
 SDL_Surface* FontTable::Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_Color background,
                              SDL_PixelFormat* format) {
-    const std::uint64_t key = byte | (std::uint64_t{text.r} << 8) | (std::uint64_t{text.g} << 16) |
-                              (std::uint64_t{text.b} << 24) | (std::uint64_t{background.r} << 32) |
-                              (std::uint64_t{background.g} << 40) |
-                              (std::uint64_t{background.b} << 48);
-    if (auto it = font.cells.find(key); it != font.cells.end()) return it->second;
     const FontMetrics& m = font.metrics;
-    const auto cellBytes = static_cast<std::size_t>(std::max(1, m.averageWidth)) *
-                           static_cast<std::size_t>(std::max(1, m.height + m.externalLeading)) * 4;
-    if (font.cells.size() >= std::max(kFewestCells, kCellBudgetBytes / cellBytes)) {
-        for (auto& [k, cell] : font.cells) SDL_FreeSurface(cell);
-        font.cells.clear();
-    }
     SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, m.averageWidth),
                                                        std::max(1, m.height + m.externalLeading),
                                                        32, format->format);
@@ -195,26 +215,87 @@ SDL_Surface* FontTable::Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_
         SDL_Rect at{font.xOffset, font.yOffset, glyph->w, glyph->h};
         SDL_BlitSurface(glyph, nullptr, cell, &at);
     }
-    font.cells.emplace(key, cell);
+    ++font.cellCount;
     return cell;
 }
 
+namespace {
+
+// Copies `count` pixels (at least 4) with fixed-size moves, which the compiler makes a few
+// vector instructions; a call to memcpy for every row of every cell costs more than the copy.
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count) {
+    if (count >= 8) {
+        int i = 0;
+        for (; i + 8 <= count; i += 8) std::memcpy(to + i, from + i, 32);
+        if (i < count) std::memcpy(to + count - 8, from + count - 8, 32);
+    } else {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + count - 4, from + count - 4, 16);
+    }
+}
+
+void CopyShortRow(std::uint32_t* to, const std::uint32_t* from, int count) {
+    if (count >= 4) {
+        CopyRow(to, from, count);
+    } else {
+        for (int i = 0; i < count; ++i) to[i] = from[i];
+    }
+}
+
+std::uint32_t* PixelRow(SDL_Surface* s, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+}  // namespace
+
+// The cells of a run are copied a row of the target at a time, so the target is written in
+// order; cells cut by the target's edges are copied in part.
 void FontTable::DrawRun(SDL_Surface* target, const FontMetrics& metrics, int x, int y,
                         const std::uint8_t* bytes, std::size_t count, SDL_Color text,
                         SDL_Color background) {
-    Font* font = Find(metrics);
     const int cellWidth = std::max(1, metrics.averageWidth);
     const int cellHeight = std::max(1, metrics.height + metrics.externalLeading);
-    for (std::size_t i = 0; i < count; ++i) {
-        SDL_Rect at{x + static_cast<int>(i) * cellWidth, y, cellWidth, cellHeight};
-        if (at.x >= target->w) break;
-        SDL_Surface* cell =
-            font ? Cell(*font, bytes[i], text, background, target->format) : nullptr;
-        if (cell) {
-            SDL_BlitSurface(cell, nullptr, target, &at);
-        } else {
-            SDL_FillRect(target, &at,
-                         SDL_MapRGB(target->format, background.r, background.g, background.b));
+    const SDL_Rect& clip = target->clip_rect;
+    if (count == 0 || x >= clip.x + clip.w || y >= clip.y + clip.h) return;
+    // Only the cells that can show: a run is never longer than the target is wide.
+    const auto shown = static_cast<std::size_t>((clip.x + clip.w - x + cellWidth - 1) / cellWidth);
+    count = std::min(count, shown);
+    const SDL_Rect run{x, y, static_cast<int>(count) * cellWidth, cellHeight};
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&run, &clip, &area)) return;
+    Font* font = Find(metrics);
+    const std::size_t first = static_cast<std::size_t>((area.x - x) / cellWidth);
+    const std::size_t last = static_cast<std::size_t>((area.x + area.w - 1 - x) / cellWidth);
+    runCells_.clear();
+    if (font && target->format->BytesPerPixel == 4) {
+        MakeRoom(*font, last - first + 1);
+        std::array<SDL_Surface*, 256>& cells = CellsOf(*font, text, background);
+        for (std::size_t i = first; i <= last; ++i) {
+            SDL_Surface*& cell = cells[bytes[i]];
+            if (!cell) cell = Cell(*font, bytes[i], text, background, target->format);
+            runCells_.push_back(cell);
+        }
+    } else {
+        runCells_.assign(last - first + 1, nullptr);
+    }
+    const std::uint32_t fill = SDL_MapRGB(target->format, background.r, background.g, background.b);
+    if (target->format->BytesPerPixel != 4) {
+        SDL_FillRect(target, &area, fill);
+        return;
+    }
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        std::uint32_t* to = PixelRow(target, row);
+        for (std::size_t i = first; i <= last; ++i) {
+            const int left = x + static_cast<int>(i) * cellWidth;
+            const int from = std::max(left, area.x);
+            const int width = std::min(left + cellWidth, area.x + area.w) - from;
+            SDL_Surface* cell = runCells_[i - first];
+            if (cell) {
+                CopyShortRow(to + from, PixelRow(cell, row - y) + (from - left), width);
+            } else {
+                std::fill_n(to + from, width, fill);
+            }
         }
     }
 }

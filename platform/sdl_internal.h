@@ -102,10 +102,14 @@ private:
     struct Font;
     Font* Find(const FontMetrics& metrics);
     SDL_Surface* Glyph(Font& font, std::uint8_t byte);
+    void MakeRoom(Font& font, std::size_t cells);
+    std::array<SDL_Surface*, 256>& CellsOf(Font& font, SDL_Color text, SDL_Color background);
     SDL_Surface* Cell(Font& font, std::uint8_t byte, SDL_Color text, SDL_Color background,
                       SDL_PixelFormat* format);
+    static void ForgetCells(Font& font);
 
     std::vector<Font*> fonts_;
+    std::vector<SDL_Surface*> runCells_;  // the drawn cells of the run being drawn
     bool failed_ = false;
     bool started_ = false;
 };

@@ -322,6 +322,67 @@ TEST_F(SdlTest, DrawingReachesTheScreen) {
     plat::DeleteFont(font);
 }
 
+// A run that starts left of the window and goes past its right and bottom edges draws what
+// shows of each cell (cells cut in part), and nothing outside.
+TEST_F(SdlTest, RunCutByTheEdgesDrawsWhatShows) {
+    const plat::FontHandle font = plat::CreateFont(28, 13, 0, "Lucida Console");
+    ASSERT_NE(font, 0);
+    SDL_Window* w = plat::sdl::WindowOf(plat::internal::CurrentBackend(), window_);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::uint8_t> blanks(100000, ' ');
+    plat::DrawText(window_, font, -6, kHeight - 10, blanks.data(), blanks.size(), kWhite, kBlue);
+    plat::DrawText(window_, font, kWidth - 7, 0, blanks.data(), 1, kWhite, kRed);
+    Drain();
+    const CellCount bottom = CountCell(w, 0, kHeight - 10, kWidth, 10, kWhite, kBlue);
+    EXPECT_EQ(bottom.background, kWidth * 10);
+    EXPECT_EQ(CountCell(w, 0, kHeight - 11, kWidth, 1, kWhite, kBlue).background, 0);
+    EXPECT_EQ(CountCell(w, kWidth - 7, 0, 7, 28, kWhite, kRed).background, 7 * 28);
+    EXPECT_EQ(CountCell(w, 0, 0, kWidth - 7, 28, kWhite, kRed).background, 0);
+    plat::DeleteFont(font);
+}
+
+// The caret is inverted pixels on the screen: whatever is drawn over it shows under it, and
+// neither a copy, the magnifier's snapshot nor a resize takes it along or leaves it behind.
+TEST_F(SdlTest, CaretIsNeverDrawnOverNorCopied) {
+    SDL_Window* w = plat::sdl::WindowOf(plat::internal::CurrentBackend(), window_);
+    ASSERT_NE(w, nullptr);
+    plat::FillRect(window_, plat::Rect{0, 0, 39, 28}, kBlue);
+    plat::CreateCaret(window_, 13, 2);
+    plat::SetCaretPos(13, 20);
+    plat::ShowCaret(window_);
+    Drain();
+    const plat::Colour yellow{255, 255, 0}, cyan{0, 255, 255};
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 20), yellow));
+
+    plat::FillRect(window_, plat::Rect{0, 0, 39, 28}, kRed);
+    Drain();
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 20), cyan)) << "red, inverted under the caret";
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 22), kRed));
+
+    plat::CopyPixels(window_, plat::Rect{0, 0, 39, 28}, 0, 84);
+    Drain();
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 84 + 20), kRed)) << "copied without the caret";
+    ASSERT_TRUE(plat::CaptureClient(window_, kWidth, kHeight));
+    plat::ShowCaptureStretched(window_, plat::Rect{0, 0, 39, 28}, plat::Rect{100, 0, 139, 28});
+    plat::ReleaseCapture(window_);
+    Drain();
+    EXPECT_TRUE(Same(ScreenPixel(w, 115, 20), kRed)) << "snapshot without the caret";
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 20), cyan));
+
+    // A new size gives the window a new surface: drawing and the caret go on in it.
+    SDL_SetWindowSize(w, kWidth - 40, kHeight - 40);
+    ASSERT_TRUE(PumpUntil([this] { return plat::ClientRect(window_).right == kWidth - 40; }));
+    Drain();  // the repaint that a resize asks for
+    plat::FillRect(window_, plat::Rect{0, 0, 39, 28}, kBlue);
+    Drain();
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 20), yellow));
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 22), kBlue));
+
+    plat::DestroyCaret();
+    Drain();
+    EXPECT_TRUE(Same(ScreenPixel(w, 15, 20), kBlue)) << "nothing left where the caret was";
+}
+
 // The magnifier's snapshot, shown stretched, and the picture back when it is let go.
 TEST_F(SdlTest, MagnifierStretchesTheSnapshot) {
     SDL_Window* w = plat::sdl::WindowOf(plat::internal::CurrentBackend(), window_);
