@@ -32,6 +32,7 @@ constexpr ExtendedKey kExtendedKeyTable[] = {
     {plat::kKeyRight, 77, 116},
 };
 constexpr std::uint8_t kShiftInsertCode = 254;
+constexpr std::uint8_t kShiftTabCode = 15;
 
 //                                    A   B   C   D   E   F   G   H   I   J   K   L   M
 constexpr std::uint8_t kAltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -294,7 +295,11 @@ bool HandleCharacter(std::uint8_t c) {
     const bool letterOrSpace = c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (con.brailleMode != 0 && letterOrSpace) return true;
     if (FreeSlots() < 1) return true;
-    if (c == 8) {
+    if (c == 9 && ShiftHeld() && !CtrlHeld() && !AltHeld()) {
+        // Back-tab, in the PC convention: screen review moves to the field before with it, and
+        // as a plain Tab it could never be told from Tab.
+        QueueExtended(kShiftTabCode);
+    } else if (c == 8) {
         QueueCode(CtrlHeld() ? 127 : 8);
     } else if (c == 13) {
         QueueCode(CtrlHeld() ? 10 : 13);

@@ -76,6 +76,7 @@ const KeyCase kKeyCases[] = {
     {"shift_is_ignored_on_F1", "key shift+F1", "0 59 27"},
     {"ctrl_backspace", "key ctrl+Backspace", "127 27"},
     {"backspace_and_enter", "key Backspace\nkey Enter", "8 13 27"},
+    {"tab_and_back_tab", "key Tab\nkey shift+Tab\nkey ctrl+Tab", "9 0 15 27"},
     {"alt_letter_alone_is_the_platforms", "key alt+a", "27"},
     {"ctrl_alt_letters_and_digits", "key ctrl+alt+z\nkey ctrl+alt+1\nkey ctrl+alt+0",
      "0 44 0 120 0 129 27"},

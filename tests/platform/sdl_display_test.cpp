@@ -78,8 +78,8 @@ protected:
 
 TEST_F(SdlDisplayTest, KeysGiveThePcCodes) {
     StartDemo();
-    Keys("F1 ctrl+F1 shift+Insert alt+Left ctrl+alt+a ctrl+Return aacute Escape");
-    EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 27");
+    Keys("F1 ctrl+F1 shift+Insert alt+Left ctrl+alt+a ctrl+Return aacute shift+Tab Escape");
+    EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 0 15 27");
 }
 
 // Ctrl+Shift+F11 switches the chord keyboard on: F and D held together type b; Ctrl+Shift+F12

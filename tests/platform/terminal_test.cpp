@@ -107,10 +107,10 @@ TEST_F(TerminalTest, KeySequencesGiveThePcCodes) {
     Start(100, 30);
     Tmux("send-keys F1 C-F1 S-IC M-Left C-M-a C-Enter");
     Tmux("send-keys -l " + Quote("\xc3\xa1"));
-    Tmux("send-keys Escape");
+    Tmux("send-keys BTab Escape");
     const std::string after = Ended();
     EXPECT_NE(after.find("status=0"), std::string::npos) << after;
-    EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 27");
+    EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 0 15 27");
     EXPECT_TRUE(Restored(after)) << after;
     EXPECT_EQ(Option("alternate_on"), "0");
     EXPECT_EQ(Option("cursor_flag"), "1");
