@@ -29,8 +29,9 @@ struct Backend {
     // when the program is about to sleep until a message comes (WaitMessage).
     virtual void LookForInput(bool waiting) = 0;
     // WaitMessage found nothing to do: block until input or a posted message may have come
-    // (WaitForPostedMessage). A backend whose input can never come again ends the process here.
-    virtual void WaitForInput() = 0;
+    // (WaitForPostedMessage), or until the tick count reaches `wakeAt` (0: no alarm; see
+    // SliceBefore). A backend whose input can never come again ends the process here.
+    virtual void WaitForInput(std::uint64_t wakeAt) = 0;
     // Whether key releases come as they happen (the chord keyboard needs them); a terminal
     // without the kitty keyboard protocol only tells that a key was pressed.
     virtual bool ReportsKeyReleases() { return true; }
@@ -78,6 +79,10 @@ LocalTime ToLocalTime(std::chrono::system_clock::time_point when);
 // The backend of this process, started on first use ($KELMAR_BACKEND).
 Backend& CurrentBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
+
+// How long a wait of at most `slice` milliseconds may sleep at `now` without passing the alarm
+// `wakeAt` (0: none): at least 1 ms, so that a wait never spins.
+unsigned SliceBefore(std::uint64_t now, std::uint64_t wakeAt, unsigned slice);
 
 // For backends: waits (really) up to `milliseconds` for a message to be posted; true when one is
 // queued.

@@ -156,16 +156,17 @@ public:
         }
     }
 
-    void WaitForInput() override {
+    void WaitForInput(std::uint64_t wakeAt) override {
         ScriptPlayer& p = script_;
         if (!p.Exhausted()) {
             if (p.gated) {
                 std::uint64_t now = headless::ClockNow();
                 if (now < p.gate) {
+                    const std::uint64_t until = wakeAt != 0 ? std::min(p.gate, wakeAt) : p.gate;
                     if (headless::RealTime()) {
-                        internal::WaitForPostedMessage(static_cast<unsigned>(p.gate - now));
+                        internal::WaitForPostedMessage(static_cast<unsigned>(until - now));
                     } else {
-                        headless::AdvanceVirtualTime(p.gate - now);
+                        headless::AdvanceVirtualTime(until - now);
                     }
                     return;
                 }
@@ -176,11 +177,8 @@ public:
             }
             return;
         }
-        // A sound card hands its blocks back in its own time (a whole block of speech plays for
-        // about six seconds, longer on a slow machine): the script has not run out while the
-        // program waits for one of them.
         if (WaveBlocksOutstanding()) {
-            internal::WaitForPostedMessage(kQuietBeforeEnd);
+            WaitForSoundDevice(wakeAt);
             return;
         }
         unsigned quiet = (internal::OtherThreadsPost() || headless::RealTime()) ? kQuietBeforeEnd
@@ -322,6 +320,20 @@ public:
     bool ScriptExhausted() const { return script_.Exhausted(); }
 
 private:
+    // A sound card hands its blocks back in its own time (a whole block of speech plays for
+    // about six seconds, longer on a slow machine): the script has not run out while the
+    // program waits for one of them. On the virtual clock the device plays each block at once,
+    // so a block still out is one a stuck device keeps: time moves on to the program's alarm,
+    // which is when it gives the device up.
+    void WaitForSoundDevice(std::uint64_t wakeAt) {
+        const std::uint64_t now = headless::ClockNow();
+        if (headless::RealTime() || wakeAt == 0) {
+            internal::WaitForPostedMessage(internal::SliceBefore(now, wakeAt, kQuietBeforeEnd));
+        } else if (!internal::WaitForPostedMessage(kMessageOnItsWay) && wakeAt > now) {
+            headless::AdvanceVirtualTime(wakeAt - now);
+        }
+    }
+
     void Deliver(const ScriptStep& step) {
         ScriptPlayer& p = script_;
         if (step.kind == ScriptStep::Kind::Close) {

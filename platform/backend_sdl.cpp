@@ -162,10 +162,11 @@ public:
         Present();
         effects_.CloseIfSilent();
     }
-    void WaitForInput() override {
+    void WaitForInput(std::uint64_t wakeAt) override {
         Present();
         watcher_.Arm();
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(kWaitSlice));
+        SDL_WaitEventTimeout(
+            nullptr, static_cast<int>(internal::SliceBefore(TickCount(), wakeAt, kWaitSlice)));
         watcher_.Disarm();
     }
 

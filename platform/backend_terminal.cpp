@@ -105,10 +105,12 @@ public:
         Present();
         effects_.CloseIfSilent();
     }
-    void WaitForInput() override {
+    void WaitForInput(std::uint64_t wakeAt) override {
         Present();
         watcher_.Arm();
-        Read(keys_.Waiting() ? kEscapeWaitMs : kWaitSliceMs);
+        Read(keys_.Waiting()
+                 ? kEscapeWaitMs
+                 : static_cast<int>(internal::SliceBefore(TickCount(), wakeAt, kWaitSliceMs)));
         watcher_.Disarm();
     }
 

@@ -33,7 +33,8 @@ struct MessageQueueState {
     bool programThreadKnown = false;
     std::thread::id programThread;
     bool otherThreadsPost = false;
-    Modifiers current;  // the key state as of the message being handled
+    Modifiers current;        // the key state as of the message being handled
+    std::uint64_t alarm = 0;  // see WakeAt; the program's thread alone uses it
 };
 
 // Lives as long as the process: exit hooks may still post while the process ends.
@@ -156,13 +157,33 @@ void WaitMessage() {
         std::lock_guard<std::mutex> hold(q.lock);
         NoteProgramThread(q);
     }
+    MessageQueueState& q = Queue();
     for (;;) {
         WindowHandle painted = 0;
         if (AnythingQueued() || internal::FindPaintRequest(0, painted)) return;
         if (!InputQueued()) backend.LookForInput(true);
         if (AnythingQueued()) return;
-        backend.WaitForInput();
+        if (q.alarm != 0 && backend.TickCount() >= q.alarm) {
+            q.alarm = 0;
+            return;
+        }
+        backend.WaitForInput(q.alarm);
     }
+}
+
+namespace internal {
+
+unsigned SliceBefore(std::uint64_t now, std::uint64_t wakeAt, unsigned slice) {
+    if (wakeAt == 0) return slice;
+    if (wakeAt <= now) return 1;
+    return static_cast<unsigned>(std::min<std::uint64_t>(slice, wakeAt - now));
+}
+
+}  // namespace internal
+
+void WakeAt(std::uint64_t tick) {
+    MessageQueueState& q = Queue();
+    if (tick != 0 && (q.alarm == 0 || tick < q.alarm)) q.alarm = tick;
 }
 
 bool KeyHeld(Key key) {

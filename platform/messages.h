@@ -74,8 +74,14 @@ void TranslateMessage(const Message& msg);
 // Calls the window procedure of msg.window; messages for no window are dropped.
 LResult DispatchMessage(const Message& msg);
 
-// Sleeps until at least one message is pending. In the headless backend this is where a key
-// script that has run out ends the process with status 3.
+// Sleeps until at least one message is pending, or until the alarm set by WakeAt rings. In the
+// headless backend this is where a key script that has run out ends the process with status 3.
 void WaitMessage();
+
+// The next WaitMessage returns by `tick` (of the layer's tick count) at the latest, even if no
+// message comes, so that a wait can look again at what sends no message when it goes wrong (a
+// sound device that stops handing its blocks back). The earliest alarm set counts; it is spent
+// when it rings. For the program's thread only.
+void WakeAt(std::uint64_t tick);
 
 }  // namespace plat

@@ -38,6 +38,7 @@ struct KmWavState {
     std::uint64_t dueAt[kWaveBlockCount];         // tick by which the device should be done
     std::uint64_t lastDue = 0;                    // with it, of the last block queued
     bool toldStuck = false;                       // a stuck device was reported on stderr
+    unsigned giveUps = 0;                         // stuck devices given up
     int lastBuffer = 0;                           // 0 at start, then 1 to 4
     int BlocksInFlight = 0;
     plat::WaveDevice device = 0;
@@ -148,14 +149,20 @@ void NoteBlockDue(int index, std::size_t bytes) {
     s.dueAt[index] = s.lastDue;
 }
 
-// The device has kept a block about two seconds past the time it should have been played.
-bool DeviceStuck() {
+// When the device is stuck if it still has a block then; 0 when it has none.
+std::uint64_t StuckAfter() {
     KmWavState& s = Wav();
-    if (s.BlocksInFlight == 0) return false;
+    if (s.BlocksInFlight == 0) return 0;
     std::uint64_t oldest = UINT64_MAX;
     for (int i = 0; i < kWaveBlockCount; ++i)
         if (s.inUse[i]) oldest = std::min(oldest, s.dueAt[i]);
-    return oldest != UINT64_MAX && plat::TickCount() > oldest + kStuckDeviceMs;
+    return oldest == UINT64_MAX ? 0 : oldest + kStuckDeviceMs;
+}
+
+// The device has kept a block about two seconds past the time it should have been played.
+bool DeviceStuck() {
+    const std::uint64_t after = StuckAfter();
+    return after != 0 && plat::TickCount() > after;
 }
 
 // A stuck device would hold the program for ever: it is reset and closed, which takes every
@@ -164,6 +171,7 @@ void GiveUpStuckDevice() {
     KmWavState& s = Wav();
     if (!s.toldStuck) std::cerr << "sound: the sound device stopped playing; it was reset\n";
     s.toldStuck = true;
+    ++s.giveUps;
     StopWave();
 }
 
@@ -242,6 +250,10 @@ int WaveBlocksInFlight() {
     return Wav().BlocksInFlight;
 }
 
+unsigned StuckDeviceGiveUps() {
+    return Wav().giveUps;
+}
+
 void WaveBlockDone(std::uintptr_t device, std::intptr_t header) {
     if (header == 0) return;
     KmWavState& s = Wav();
@@ -255,11 +267,14 @@ void WaveBlockDone(std::uintptr_t device, std::intptr_t header) {
     ReleaseBuffer(index);
 }
 
+// Every wait for the sound to end sleeps until a message comes: a stuck device sends none, so
+// the sleep is also woken when the device would count as stuck.
 bool WavePlaying() {
     KmWavState& s = Wav();
     PumpMessages();
     if (DeviceStuck()) GiveUpStuckDevice();
     if (KeyStops() || s.BlocksInFlight == 0) StopWave();
+    if (const std::uint64_t after = StuckAfter(); after != 0) plat::WakeAt(after + 1);
     return s.BlocksInFlight != 0;
 }
 

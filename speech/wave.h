@@ -29,6 +29,8 @@ std::size_t CutSpeech(std::uint8_t* block, std::size_t length, int bits, int rat
 void WaveBlockDone(std::uintptr_t device, std::intptr_t header);
 // Blocks queued on the device and not yet handed back.
 int WaveBlocksInFlight();
+// How many times a stuck device has been given up (reset and closed with its sound unplayed).
+unsigned StuckDeviceGiveUps();
 
 // Where the samples of a wave image are: "RIFF" at 0 and "fmt " at 12 (any case), a format body
 // of at least 16 bytes, then chunks up to "data". A data chunk that claims more than the image

@@ -147,10 +147,13 @@ int PlayWaveFile(const std::string& name) {
     if (!file) return -1;
     plat::NoteWaveFile(name);
     int result = -1;
+    const unsigned giveUps = StuckDeviceGiveUps();
     WaveFileHead head;
     if (ReadWaveFileHead(file, head)) result = PlayDataChunk(file, head);
     std::fclose(file);
     while (WavePlaying()) plat::WaitMessage();
+    // The end of the sound never played: the device was given up while it held it.
+    if (result == 0 && StuckDeviceGiveUps() != giveUps) result = plat::kWaveError;
     return result;
 }
 

@@ -155,5 +155,22 @@ TEST_F(KeyCutTest, StuckDeviceIsResetAndTheNextSoundPlays) {
     EXPECT_EQ(played.errors.find("stopped playing"), std::string::npos) << played.errors;
 }
 
+// The end of a sound is waited for until the device hands its last block back, and the wait
+// sleeps until a message comes: a stuck device sends none, yet the wait ends by itself about two
+// seconds after the sound was due to end, with no key pressed.
+TEST_F(KeyCutTest, StuckDeviceEndsTheWaitForTheLastBlocks) {
+    fs::path wave = Wave("short.wav", 3 * 65534);
+    fs::path next = Wave("next.wav", 3000);
+    const std::string args = "--file " + Quoted(wave.string()) + " --file " + Quoted(next.string());
+    SpeakRun run = Run(args, "", false, folder_, "1");
+    EXPECT_NE(run.status, 0);
+    const std::vector<std::string> expected{"open 11025 8 1", "block 65534", "block 65534",
+                                            "block 65534",    "reset",       "close",
+                                            "open 11025 8 1", "block 3000",  "close"};
+    EXPECT_EQ(run.log, expected);
+    EXPECT_NE(run.errors.find("short.wav: the sound device refused it"), std::string::npos)
+        << run.errors;
+}
+
 }  // namespace
 }  // namespace speechtest

@@ -38,7 +38,9 @@ inline std::string ReadText(const fs::path& path) {
 inline SpeakResult RunSpeakProgram(const fs::path& folder, const SpeakCall& call) {
     const char* bin = std::getenv("KELMAR_BIN_DIR");
     EXPECT_NE(bin, nullptr);
-    std::string command = "env";
+    // A program that hangs (a wait that never ends) fails its test instead of holding the run;
+    // the sanitizer build is slow, hence the room.
+    std::string command = "timeout 120 env";
     for (const char* name :
          {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG", "KELMAR_KEYS",
           "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP", "KELMAR_AUDIO_STUCK"})
