@@ -149,9 +149,10 @@ TEST_F(SoundTest, ResetSilencesAtOnce) {
     const int played = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(reset - written).count());
     // What was heard is what played until the reset, give or take the server's latency: not a
-    // moment of what was still queued.
+    // moment of what was still queued. The start may come late (the stream's opening, on a
+    // loaded machine and under the sanitizers 80 ms and more); the end never does.
     EXPECT_LE(Milliseconds(last - first), played + 25);
-    EXPECT_GE(Milliseconds(last - first), played - 60);
+    EXPECT_GE(Milliseconds(last - first), played - 150);
 }
 
 // The server starts a stream only once it holds a few milliseconds of sound: a click shorter
