@@ -322,12 +322,13 @@ public:
 private:
     // A sound card hands its blocks back in its own time (a whole block of speech plays for
     // about six seconds, longer on a slow machine): the script has not run out while the
-    // program waits for one of them. On the virtual clock the device plays each block at once,
-    // so a block still out is one a stuck device keeps: time moves on to the program's alarm,
-    // which is when it gives the device up.
+    // program waits for one of them. On the virtual clock the headless device plays each block
+    // at once, so a block still out is one a stuck device keeps: time moves on to the
+    // program's alarm, which is when it gives the device up. A sound card (this backend stands
+    // in for a missing terminal) is waited for in real time, as its blocks take it.
     void WaitForSoundDevice(std::uint64_t wakeAt) {
         const std::uint64_t now = headless::ClockNow();
-        if (headless::RealTime() || wakeAt == 0) {
+        if (headless::RealTime() || wakeAt == 0 || !HeadlessWaveDeviceInUse()) {
             internal::WaitForPostedMessage(internal::SliceBefore(now, wakeAt, kQuietBeforeEnd));
         } else if (!internal::WaitForPostedMessage(kMessageOnItsWay) && wakeAt > now) {
             headless::AdvanceVirtualTime(wakeAt - now);

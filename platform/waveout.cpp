@@ -160,6 +160,10 @@ bool WaveBlocksOutstanding() {
     return State().outstanding.load() > 0;
 }
 
+bool HeadlessWaveDeviceInUse() {
+    return State().ops == &HeadlessWaveDevice();
+}
+
 void WaveBlockPlayed(WaveBlock& block) {
     WaveOutState& s = State();
     block.flags |= kWaveBlockDone;

@@ -72,6 +72,9 @@ int CloseWaveOut(WaveDevice device);
 // True while some block written to the device has not been handed back yet: its notification
 // is still to come. Safe from any thread.
 bool WaveBlocksOutstanding();
+// True when the blocks go to the headless device (no sound card): on the virtual clock it plays
+// each block at once, so only a stuck device (KELMAR_AUDIO_STUCK) keeps one.
+bool HeadlessWaveDeviceInUse();
 
 // Trace only: a wave file is about to be played (the "file PATH" line of the audio log).
 void NoteWaveFile(const std::string& path);
