@@ -24,12 +24,17 @@ HeadlessClockState& State() {
 
 }  // namespace
 
+// The clock is virtual only where the sound device is the headless one too (KELMAR_BACKEND=
+// headless, the tests' way): where this backend stands in for a missing window or terminal, a
+// real sound card plays, in real time, and time spent waiting for it must pass as it does.
 bool RealTime() {
     HeadlessClockState& s = State();
     int known = s.realTime.load();
     if (known < 0) {
         const char* v = std::getenv("KELMAR_REALTIME");
-        known = (v && std::strcmp(v, "1") == 0) ? 1 : 0;
+        const char* backend = std::getenv("KELMAR_BACKEND");
+        const bool asked = backend && std::strcmp(backend, "headless") == 0;
+        known = ((v && std::strcmp(v, "1") == 0) || !asked) ? 1 : 0;
         s.realTime.store(known);
     }
     return known == 1;

@@ -172,5 +172,27 @@ TEST_F(KeyCutTest, StuckDeviceEndsTheWaitForTheLastBlocks) {
         << run.errors;
 }
 
+// Run from a script (no window, no terminal), the program plays on a sound card in real time:
+// a sound longer than the six buffers waits for the card like any other, and the card is not
+// taken for a stuck one because the program's own clock stood still. SDL's disk driver is the
+// card here; blocks of 44.1 kHz stereo last a third of a second.
+TEST_F(KeyCutTest, LongSoundPlaysWholeWithoutWindowOrTerminal) {
+    WaveLayout cd;
+    cd.rate = 44100;
+    cd.bits = 16;
+    cd.channels = 2;
+    const fs::path wave = folder_ / "long.wav";
+    WriteBytes(wave, WaveImage(Samples(8 * 65536, 40), cd));
+    SpeakCall call{"--file " + Quoted(wave.string()),
+                   {{"KELMAR_WINDIR", folder_.string()},
+                    {"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", (folder_ / "card.raw").string()}},
+                   ""};
+    SpeakResult result = RunSpeakProgram(folder_, call);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("stopped playing"), std::string::npos) << result.errors;
+    EXPECT_GE(fs::file_size(folder_ / "card.raw"), 8u * 65536u);
+}
+
 }  // namespace
 }  // namespace speechtest

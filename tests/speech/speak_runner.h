@@ -21,6 +21,8 @@ inline std::string Quoted(const std::string& text) {
 struct SpeakCall {
     std::string args;  // shell words, already quoted
     std::vector<std::pair<std::string, std::string>> env;
+    // Empty: none asked for and no display, so the program picks as it would from a script.
+    std::string backend = "headless";
 };
 
 struct SpeakResult {
@@ -43,9 +45,10 @@ inline SpeakResult RunSpeakProgram(const fs::path& folder, const SpeakCall& call
     std::string command = "timeout 120 env";
     for (const char* name :
          {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG", "KELMAR_KEYS",
-          "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP", "KELMAR_AUDIO_STUCK"})
+          "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP", "KELMAR_AUDIO_STUCK", "KELMAR_BACKEND",
+          "DISPLAY", "WAYLAND_DISPLAY"})
         command += std::string(" -u ") + name;
-    command += " KELMAR_BACKEND=headless";
+    if (!call.backend.empty()) command += " KELMAR_BACKEND=" + call.backend;
     for (const auto& [name, value] : call.env) command += " " + name + "=" + Quoted(value);
     command += " " + Quoted(std::string(bin ? bin : ".") + "/speak") + " " + call.args + " >" +
                Quoted((folder / "out.txt").string()) + " 2>" +
