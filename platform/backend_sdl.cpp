@@ -537,26 +537,52 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Without a display SDL falls back to drawing off screen, which nobody sees: that counts as no
+// display, unless its driver was asked for by name (SDL_VIDEODRIVER, as the tests do).
+bool InvisibleDriverUnasked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return invisible && !(asked && std::strcmp(asked, driver) == 0);
+}
+
+bool DisplayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// Starts SDL's video on a real display. An X server may refuse one connection while another
+// client's is being closed (Xvfb does, now and then): where a display is named, it is asked a
+// few times before the program gives up its window.
+bool StartVideo(std::string& why) {
+    constexpr int kTries = 5;
+    constexpr Uint32 kPauseMs = 100;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = SDL_GetError();
+            return false;
+        }
+        if (!InvisibleDriverUnasked()) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "only SDL's off-screen driver, nothing to see";
+        if (!DisplayNamed() || attempt == kTries) return false;
+        SDL_Delay(kPauseMs);
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<internal::Backend> MakeBackend(std::string& why) {
     // Ctrl+C in the terminal ends the program as usual, and closing the last window is a close
     // request for the program to handle, not a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
-        return nullptr;
-    }
-    // Without a display SDL falls back to drawing off screen, which nobody sees: that counts as
-    // no display, unless its driver was asked for by name (SDL_VIDEODRIVER, as the tests do).
+    if (!StartVideo(why)) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool invisible =
-        std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    if (invisible && !(asked && std::strcmp(asked, driver) == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        why = "only SDL's off-screen driver, nothing to see";
-        return nullptr;
-    }
     // On X11 the window's surface goes to the screen the plain way (shared memory): through
     // OpenGL it costs more than all the drawing, and far more on a machine without a GPU. Other
     // drivers (Wayland) have no plain way and keep SDL's choice.

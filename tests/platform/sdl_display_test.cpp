@@ -44,7 +44,9 @@ protected:
                 return false;
             },
             20000))
-            << "no window appeared and took the focus";
+            << "no window appeared and took the focus; the program "
+            << (demo_.Running() ? "runs" : "has ended")
+            << ", saying: " << servers::Output("cat " + Quote(folder_ / "errors.txt"));
         // The window has the focus before the program first looks at its events; a key typed
         // in between can be lost by the input method that SDL starts.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
