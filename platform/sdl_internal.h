@@ -114,6 +114,14 @@ private:
     bool started_ = false;
 };
 
+// A 32-bit surface filled black, nullptr when it cannot be made.
+SDL_Surface* NewCanvas(int width, int height, Uint32 format);
+// Inverts the colour of every pixel of an area of a 32-bit surface: done twice, nothing changed.
+void InvertPixels(SDL_Surface* s, const SDL_Rect& area);
+// Copies a rectangle of 32-bit pixels within one surface; the areas may overlap, and what falls
+// outside the surface is left out.
+void MoveWithin(SDL_Surface* s, const SDL_Rect& from, int toX, int toY);
+
 // The SDL window that shows a window of the backend, nullptr when there is none (for tests).
 SDL_Window* WindowOf(internal::Backend& backend, WindowHandle window);
 
