@@ -43,10 +43,9 @@ inline SpeakResult RunSpeakProgram(const fs::path& folder, const SpeakCall& call
     // A program that hangs (a wait that never ends) fails its test instead of holding the run;
     // the sanitizer build is slow, hence the room.
     std::string command = "timeout 120 env";
-    for (const char* name :
-         {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG", "KELMAR_KEYS",
-          "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP", "KELMAR_AUDIO_STUCK", "KELMAR_BACKEND",
-          "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* name : {"KELMAR_REALTIME", "KELMAR_AUDIO_CAPTURE", "KELMAR_AUDIO_LOG",
+                             "KELMAR_KEYS", "KELMAR_WINDIR", "KELMAR_SCREEN_DUMP",
+                             "KELMAR_AUDIO_STUCK", "KELMAR_BACKEND", "DISPLAY", "WAYLAND_DISPLAY"})
         command += std::string(" -u ") + name;
     if (!call.backend.empty()) command += " KELMAR_BACKEND=" + call.backend;
     for (const auto& [name, value] : call.env) command += " " + name + "=" + Quoted(value);
