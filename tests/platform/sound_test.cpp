@@ -155,6 +155,30 @@ TEST_F(SoundTest, ResetSilencesAtOnce) {
     EXPECT_GE(Milliseconds(last - first), played - 150);
 }
 
+// A key cuts what is being said and its own echo follows at once: the sound written right after
+// a reset is heard whole.
+TEST_F(SoundTest, SoundRightAfterAResetIsHeard) {
+    std::vector<std::uint8_t> cut = Tone(600, 3000);
+    std::vector<std::uint8_t> echo = Tone(2000, 250);
+    plat::WaveBlock first, second;
+    Record();
+    plat::WaveDevice device = 0;
+    ASSERT_NO_FATAL_FAILURE(Play(cut, device, first));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    plat::ResetWaveOut(device);
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    ASSERT_NO_FATAL_FAILURE(Play(echo, device, second));
+    WaitUntilPlayed();
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    const std::vector<std::int16_t> heard = Heard();
+    const auto [start, end] = LoudSpan(heard);
+    ASSERT_GT(end, start) << "nothing was heard";
+    // The last 220 ms heard are the echo's tone, without a gap.
+    const std::size_t tail = end - std::min<std::size_t>(end - start, kRate * 220 / 1000);
+    EXPECT_GT(Hertz(heard, tail, end), 1500) << "the echo was not heard whole";
+    EXPECT_GE(LoudMilliseconds(heard, tail, end), 210);
+}
+
 // The server starts a stream only once it holds a few milliseconds of sound: a click shorter
 // than that, with nothing after it, must still be heard, and handed back.
 TEST_F(SoundTest, SoundShorterThanTheServersStartIsHeard) {
