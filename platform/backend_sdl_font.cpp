@@ -267,22 +267,20 @@ void FontTable::DrawRun(SDL_Surface* target, const FontMetrics& metrics, int x, 
     Font* font = Find(metrics);
     const std::size_t first = static_cast<std::size_t>((area.x - x) / cellWidth);
     const std::size_t last = static_cast<std::size_t>((area.x + area.w - 1 - x) / cellWidth);
-    runCells_.clear();
-    if (font && target->format->BytesPerPixel == 4) {
-        MakeRoom(*font, last - first + 1);
-        std::array<SDL_Surface*, 256>& cells = CellsOf(*font, text, background);
-        for (std::size_t i = first; i <= last; ++i) {
-            SDL_Surface*& cell = cells[bytes[i]];
-            if (!cell) cell = Cell(*font, bytes[i], text, background, target->format);
-            runCells_.push_back(cell);
-        }
-    } else {
-        runCells_.assign(last - first + 1, nullptr);
-    }
     const std::uint32_t fill = SDL_MapRGB(target->format, background.r, background.g, background.b);
     if (target->format->BytesPerPixel != 4) {
         SDL_FillRect(target, &area, fill);
         return;
+    }
+    runCells_.assign(last - first + 1, nullptr);  // without a font: the background alone
+    if (font) {
+        MakeRoom(*font, runCells_.size());
+        std::array<SDL_Surface*, 256>& cells = CellsOf(*font, text, background);
+        for (std::size_t i = first; i <= last; ++i) {
+            SDL_Surface*& cell = cells[bytes[i]];
+            if (!cell) cell = Cell(*font, bytes[i], text, background, target->format);
+            runCells_[i - first] = cell;
+        }
     }
     for (int row = area.y; row < area.y + area.h; ++row) {
         std::uint32_t* to = PixelRow(target, row);

@@ -52,6 +52,12 @@ protected:
         return path;
     }
 
+    // speak's arguments for a file of `samples`, then a short one that must play after it.
+    std::string FileThenNext(const std::string& name, std::size_t samples) {
+        return "--file " + Quoted(Wave(name, samples).string()) + " --file " +
+               Quoted(Wave("next.wav", 3000).string());
+    }
+
     fs::path folder_;
 };
 
@@ -134,9 +140,7 @@ TEST_F(KeyCutTest, KeyDuringSpeechStopsTheSynthesizer) {
 // up, resets the device, drops the rest of that sound (speak, asked for the file, says it was
 // not played and ends with a failure) and goes on; the next sound opens the device again.
 TEST_F(KeyCutTest, StuckDeviceIsResetAndTheNextSoundPlays) {
-    fs::path wave = Wave("long.wav", 8 * 65534);
-    fs::path next = Wave("next.wav", 3000);
-    const std::string args = "--file " + Quoted(wave.string()) + " --file " + Quoted(next.string());
+    const std::string args = FileThenNext("long.wav", 8 * 65534);
     SpeakRun run = Run(args, "", false, folder_, "2");
     EXPECT_NE(run.status, 0);
     const std::vector<std::string> expected{"open 11025 8 1", "block 65534", "block 65534",
@@ -159,9 +163,7 @@ TEST_F(KeyCutTest, StuckDeviceIsResetAndTheNextSoundPlays) {
 // sleeps until a message comes: a stuck device sends none, yet the wait ends by itself about two
 // seconds after the sound was due to end, with no key pressed.
 TEST_F(KeyCutTest, StuckDeviceEndsTheWaitForTheLastBlocks) {
-    fs::path wave = Wave("short.wav", 3 * 65534);
-    fs::path next = Wave("next.wav", 3000);
-    const std::string args = "--file " + Quoted(wave.string()) + " --file " + Quoted(next.string());
+    const std::string args = FileThenNext("short.wav", 3 * 65534);
     SpeakRun run = Run(args, "", false, folder_, "1");
     EXPECT_NE(run.status, 0);
     const std::vector<std::string> expected{"open 11025 8 1", "block 65534", "block 65534",
