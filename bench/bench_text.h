@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace bench {
 

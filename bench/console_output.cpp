@@ -6,7 +6,7 @@
 #include <string>
 
 #include "crt/crt.h"
-#include "platform/process.h"
+#include "platform/os/process.h"
 
 namespace {
 

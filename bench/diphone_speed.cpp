@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "mutagraf/units.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/os/files.h"
+#include "platform/os/profile.h"
+#include "programs/units.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/bench_text.h"
-#include "platform/cp1252.h"
-#include "platform/files.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/files.h"
 #include "tts/frontend.h"
 #include "tts/norea.h"
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace {
 

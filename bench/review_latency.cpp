@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "mutagraf/units.h"
-#include "platform/keys.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "platform/window/keys.h"
+#include "programs/units.h"
 #include "review/screen_review.h"
 #include "speech/config.h"
 #include "speech/startup.h"

@@ -27,8 +27,8 @@
 
 #include "bench/latency_figures.h"
 #include "crt/crt.h"
-#include "mutagraf/units.h"
-#include "platform/process.h"
+#include "platform/os/process.h"
+#include "programs/units.h"
 #include "speech/wave.h"
 #include "tests/platform/servers.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_text.h"
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "tts/frontend.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/bench_text.h"
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "tts/frontend.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "mutagraf/units.h"
-#include "platform/voice_stream.h"
+#include "platform/sound/voice_stream.h"
+#include "programs/units.h"
 #include "tradutor/voice_engine.h"
 
 namespace {

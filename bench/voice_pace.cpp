@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "mutagraf/units.h"
-#include "platform/clock.h"
-#include "platform/cp1252.h"
-#include "platform/files.h"
+#include "platform/os/clock.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/files.h"
+#include "programs/units.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 #include "tools/voice/pitch_track.h"

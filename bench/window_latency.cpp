@@ -20,9 +20,9 @@
 
 #include "bench/latency_figures.h"
 #include "crt/crt.h"
-#include "mutagraf/units.h"
-#include "platform/process.h"
-#include "platform/window.h"
+#include "platform/os/process.h"
+#include "platform/window/window.h"
+#include "programs/units.h"
 #include "tests/platform/servers.h"
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/os/messages.h"
+#include "platform/window/window.h"
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;

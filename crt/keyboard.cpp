@@ -6,11 +6,11 @@
 
 #include "crt/console.h"
 #include "crt/crt.h"
-#include "platform/clock.h"
-#include "platform/keys.h"
-#include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/os/process.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "crt/console.h"
 #include "crt/crt.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The console window's life: unit start, the display settings of KELMAR.INI, creating and
 // sizing the window, its procedure, the right-button magnifier, clipboard, calendar and clock,
 // closing, and what is left behind when the program ends another way.
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +10,11 @@
 
 #include "crt/console.h"
 #include "crt/crt.h"
-#include "platform/clock.h"
-#include "platform/cp1252.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/os/clock.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/files.h"
+#include "platform/os/process.h"
+#include "platform/os/profile.h"
 #include "speech/config.h"
 
 namespace {

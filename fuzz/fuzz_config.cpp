@@ -9,7 +9,7 @@
 #include <string>
 
 #include "crt/console.h"
-#include "platform/process.h"
+#include "platform/os/process.h"
 #include "speech/config.h"
 
 namespace {

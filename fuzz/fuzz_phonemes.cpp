@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "mutagraf/units.h"
+#include "programs/units.h"
 #include "tradutor/diphone.h"
 
 namespace {

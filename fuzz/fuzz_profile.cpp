@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 
 namespace {
 

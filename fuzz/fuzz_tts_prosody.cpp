@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/os/process.h"
 #include "tts/prosody.h"
 #include "tts_fuzz_files.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdlib>
 
-#include "mutagraf/units.h"
+#include "programs/units.h"
 
 namespace wave_fuzz {
 

@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "crt/crt.h"
-#include "platform/cp1252.h"
-#include "platform/messages.h"
-#include "platform/process.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/messages.h"
+#include "platform/os/process.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 

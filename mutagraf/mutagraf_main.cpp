@@ -2,7 +2,7 @@
 #include <csignal>
 
 #include "mutagraf/program.h"
-#include "mutagraf/units.h"
+#include "programs/units.h"
 
 int main() {
     // A full disk, a file size limit or a closed pipe must come back as failed writes, which the

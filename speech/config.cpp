@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/os/files.h"
+#include "platform/os/profile.h"
 
 namespace {
 

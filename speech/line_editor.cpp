@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "crt/crt.h"
-#include "platform/keys.h"
+#include "platform/window/keys.h"
 #include "speech/line_editor_state.h"
 #include "speech/speech.h"
 

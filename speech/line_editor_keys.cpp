@@ -7,7 +7,7 @@
 #include <string>
 
 #include "crt/crt.h"
-#include "platform/keys.h"
+#include "platform/window/keys.h"
 #include "review/screen_review.h"
 #include "speech/line_editor_state.h"
 #include "speech/links.h"

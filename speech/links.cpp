@@ -1,9 +1,9 @@
 #include "speech/links.h"
 
 #include "crt/crt.h"
-#include "platform/files.h"
-#include "platform/messages.h"
-#include "platform/shell.h"
+#include "platform/os/files.h"
+#include "platform/os/messages.h"
+#include "platform/os/shell.h"
 #include "speech/config.h"
 #include "speech/speech.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "platform/files.h"
-#include "platform/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/messages.h"
 #include "speech/speech.h"
 #include "tradutor/diphone.h"
 

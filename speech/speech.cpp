@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "crt/crt.h"
-#include "platform/com.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "platform/voices/com.h"
 #include "speech/config.h"
 #include "speech/startup.h"
 #include "speech/wave.h"

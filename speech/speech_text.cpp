@@ -5,15 +5,15 @@
 #include <string>
 
 #include "crt/crt.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
+#include "text/ansi_text.h"
+#include "text/natural_reading.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
-#include "tts/ansi_text.h"
-#include "tts/natural_reading.h"
 
 namespace {
 
@@ -187,10 +187,10 @@ void SpeakText(const std::string& text) {
         return;
     }
     // A lone mark keeps its name even in natural reading: the user asked for that character.
-    bool natural = tts::NaturalReadingModule().speechServices && tts::Trim(text).size() > 1;
+    bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
     TextSplitter split;
     StartTextSplitter(split,
-                      natural ? tts::ReadNaturally(text, tts::NaturalReader::Splitter) : text);
+                      natural ? ptbr::ReadNaturally(text, ptbr::NaturalReader::Splitter) : text);
     s.StopRequested = false;
     SpeechPiece piece;
     while (!s.StopRequested) {

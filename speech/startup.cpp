@@ -9,10 +9,10 @@
 #include <ostream>
 
 #include "crt/crt.h"
-#include "platform/cp1252.h"
-#include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/messages.h"
+#include "platform/os/process.h"
+#include "platform/os/profile.h"
 #include "speech/config.h"
 #include "speech/speech.h"
 #include "speech/wave.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "crt/crt.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
-#include "platform/waveout.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/sound/waveout.h"
 
 namespace {
 

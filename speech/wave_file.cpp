@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "crt/crt.h"
-#include "platform/files.h"
-#include "platform/messages.h"
-#include "platform/waveout.h"
+#include "platform/os/files.h"
+#include "platform/os/messages.h"
+#include "platform/sound/waveout.h"
 #include "speech/wave.h"
 
 namespace {

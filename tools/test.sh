@@ -7,6 +7,9 @@ bash tools/install-deps.sh
 JOBS=$(nproc)
 export KELMAR_BACKEND=headless
 
+echo "== include arrows between folders"
+bash tools/include-arrows.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"

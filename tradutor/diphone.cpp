@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "crt/crt.h"
-#include "platform/files.h"
-#include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/os/files.h"
+#include "platform/os/messages.h"
+#include "platform/os/process.h"
+#include "platform/os/profile.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 #include "speech/wave.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "tradutor/diphone_state.h"
 
 namespace {

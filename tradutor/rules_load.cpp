@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "tradutor/rules.h"
 #include "tradutor/rules_tables.h"
 

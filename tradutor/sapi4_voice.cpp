@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "crt/crt.h"
-#include "platform/sapi4.h"
+#include "platform/voices/sapi4.h"
 #include "speech/wave.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tradutor/sapi5_voice.h"
 
 #include "crt/crt.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/os/messages.h"
+#include "platform/window/window.h"
 
 namespace {
 

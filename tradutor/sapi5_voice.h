@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "platform/com.h"
-#include "platform/sapi5.h"
+#include "platform/voices/com.h"
+#include "platform/voices/sapi5.h"
 
 struct Sapi5Unit {
     plat::Guid voiceClass;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tts/ansi_text.h"
+#include "text/ansi_text.h"
 #include "tts/letter_rules.h"
 
 namespace tts {
@@ -92,10 +92,11 @@ bool LoadExceptions(const std::string& path) {
     std::vector<palavra_alias>& entries = State().entries;
     entries.clear();
     std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return false;
+    if (!ptbr::ReadTextLines(path, lines)) return false;
     for (const std::string& line : lines) {
         if (entries.size() >= kExceptionCapacity) break;
-        std::string upper = AnsiUpperCase(std::string_view(line).substr(0, kExceptionLineLength));
+        std::string upper =
+            ptbr::AnsiUpperCase(std::string_view(line).substr(0, kExceptionLineLength));
         if (upper.empty()) continue;
         entries.push_back(ParseExceptionLine(upper));
     }

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
+#include "text/natural_reading.h"
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
-#include "tts/natural_reading.h"
 #include "tts/normalise.h"
 #include "tts/prosody.h"
 
@@ -54,8 +54,8 @@ bool LoadFrontEnd(const FrontEndFiles& files, std::string& error, std::string* f
 }
 
 std::string FrontEndNormalised(std::string_view text) {
-    return NaturalReadingModule().frontEnd ? NormaliseText(ReadNaturally(text))
-                                           : NormaliseText(text);
+    return ptbr::NaturalReadingModule().frontEnd ? NormaliseText(ptbr::ReadNaturally(text))
+                                                 : NormaliseText(text);
 }
 
 FrontEndResult RunFrontEnd(std::string_view text, double pitchFactor, double durationFactor) {
@@ -231,8 +231,8 @@ void StreamStage(std::string_view normalised, FrontEndStage stage, double pitchF
 void StreamFrontEnd(std::string_view text, double pitchFactor, double durationFactor,
                     const LineBatchSink& sink) {
     std::string natural;
-    if (NaturalReadingModule().frontEnd) {
-        natural = ReadNaturally(text);
+    if (ptbr::NaturalReadingModule().frontEnd) {
+        natural = ptbr::ReadNaturally(text);
         text = natural;
     }
     // Normalised a piece at a time: a text of any length holds one piece of its words.

@@ -1,7 +1,7 @@
 #include "tts/kmtolmek.h"
 
 #include "crt/crt.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 #include "speech/config.h"
 #include "tts/mbrola.h"
 #include "tts/minireg.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tts/ansi_text.h"
+#include "text/ansi_text.h"
 
 namespace tts {
 namespace {
@@ -56,7 +56,7 @@ void ReleaseRules() {
 bool LoadRules(const std::string& path) {
     ReleaseRules();
     std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return false;
+    if (!ptbr::ReadTextLines(path, lines)) return false;
     LetterRule rule;
     for (const std::string& line : lines) {
         if (!ParseRuleLine(line, rule)) continue;

@@ -1,11 +1,11 @@
 // Module mbrola: the binding to the diphone synthesizer library "mbrola.dll" (on this machine
-// libmbrola.so, see platform/dynload.h), loaded when the engine starts, and where its voice
+// libmbrola.so, see platform/os/dynload.h), loaded when the engine starts, and where its voice
 // database is installed.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "platform/dynload.h"
+#include "platform/os/dynload.h"
 
 namespace tts {
 

@@ -5,7 +5,7 @@
 
 #include "crt/crt.h"
 #include "speech/wave.h"
-#include "tts/ansi_text.h"
+#include "text/ansi_text.h"
 #include "tts/exceptions.h"
 #include "tts/frontend.h"
 #include "tts/letter_rules.h"
@@ -199,7 +199,7 @@ bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play) {
 }
 
 bool SpeakNorea(const std::string& text) {
-    if (Trim(text).empty()) return true;
+    if (ptbr::Trim(text).empty()) return true;
     WaveSwitches& switches = WaveOutputSwitches();
     WaveSwitches saved = switches;
     switches.RapidPlayback = false;

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "tts/ansi_text.h"
-#include "tts/char_classes.h"
+#include "text/ansi_text.h"
+#include "text/char_classes.h"
+#include "text/word_tables.h"
 
 namespace tts {
 namespace {
@@ -57,7 +58,7 @@ bool ReadDigitsAndDashes(std::string_view text, std::size_t& pos, std::string& o
     if (!dash) return false;
     for (; pos < end; ++pos) {
         out += ' ';
-        out += text[pos] == '-' ? std::string("tra\xE7o") : CardinalText(text[pos] - '0');
+        out += text[pos] == '-' ? std::string("tra\xE7o") : ptbr::CardinalText(text[pos] - '0');
     }
     return true;
 }
@@ -67,19 +68,20 @@ bool ReadOrdinalEnding(std::string_view text, std::size_t& pos, std::int64_t val
                        std::string& out) {
     unsigned char c = At(text, pos);
     if (c == kOrdinalMasculine || c == kOrdinalFeminine) {
-        out = OrdinalText(c == kOrdinalFeminine ? Gender::Feminine : Gender::Masculine, value);
+        out = ptbr::OrdinalText(
+            c == kOrdinalFeminine ? ptbr::Gender::Feminine : ptbr::Gender::Masculine, value);
         pos += 1;
         return true;
     }
     if (c != 'o' && c != 'a') return false;
-    Gender gender = c == 'a' ? Gender::Feminine : Gender::Masculine;
+    ptbr::Gender gender = c == 'a' ? ptbr::Gender::Feminine : ptbr::Gender::Masculine;
     if (At(text, pos + 1) == '.') {
-        out = OrdinalText(gender, value);
+        out = ptbr::OrdinalText(gender, value);
         pos += 2;
         return true;
     }
     if (At(text, pos + 1) == 's' && At(text, pos + 2) == '.') {
-        out = OrdinalText(gender, value) + "s";
+        out = ptbr::OrdinalText(gender, value) + "s";
         pos += 3;
         return true;
     }
@@ -96,18 +98,18 @@ bool LoadAbbreviations(const std::string& path) {
     std::vector<Abbreviation>& table = State().abbreviations;
     table.clear();
     std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return false;
+    if (!ptbr::ReadTextLines(path, lines)) return false;
     for (const std::string& raw : lines) {
         if (table.size() >= kAbbreviationCapacity) break;
-        std::string line = Trim(raw);
+        std::string line = ptbr::Trim(raw);
         if (line.empty() || line[0] == ';') continue;
         std::size_t equals = line.find('=');
         Abbreviation entry;
         if (equals == std::string::npos) {
             entry.expansion = line;  // takes a place, but its empty key never matches
         } else {
-            entry.key = AnsiUpperCase(Trim(std::string_view(line).substr(0, equals)));
-            entry.expansion = Trim(std::string_view(line).substr(equals + 1));
+            entry.key = ptbr::AnsiUpperCase(ptbr::Trim(std::string_view(line).substr(0, equals)));
+            entry.expansion = ptbr::Trim(std::string_view(line).substr(equals + 1));
         }
         if (entry.expansion.size() > kExpansionLength) entry.expansion.resize(kExpansionLength);
         table.push_back(std::move(entry));
@@ -117,7 +119,7 @@ bool LoadAbbreviations(const std::string& path) {
 
 std::string FindAbbreviation(std::string_view word) {
     if (word.empty()) return {};
-    std::string key = AnsiUpperCase(word);
+    std::string key = ptbr::AnsiUpperCase(word);
     for (const Abbreviation& entry : State().abbreviations)
         if (entry.key == key) return entry.expansion;
     return {};
@@ -126,8 +128,8 @@ std::string FindAbbreviation(std::string_view word) {
 std::string ReadWordToken(std::string_view text, std::size_t& pos) {
     std::size_t start = pos;
     bool vowelless = true;
-    while (pos < text.size() && kWordLetters.Has(At(text, pos))) {
-        vowelless = vowelless && kConsonants.Has(At(text, pos));
+    while (pos < text.size() && ptbr::kWordLetters.Has(At(text, pos))) {
+        vowelless = vowelless && ptbr::kConsonants.Has(At(text, pos));
         ++pos;
         if (At(text, pos) == '-') ++pos;  // guarda-chuva is one word
     }
@@ -135,7 +137,7 @@ std::string ReadWordToken(std::string_view text, std::size_t& pos) {
     if (!vowelless) return run;
     if (At(text, pos) == '.' && !FindAbbreviation(run).empty()) return run;
     std::string spelled;
-    for (char c : run) spelled += CharacterName(static_cast<unsigned char>(c));
+    for (char c : run) spelled += ptbr::CharacterName(static_cast<unsigned char>(c));
     return spelled;
 }
 
@@ -163,12 +165,12 @@ std::string ReadNumberToken(std::string_view text, std::size_t& pos) {
     }
     if (pos < text.size() && text[pos] != ' ' && ReadOrdinalEnding(text, pos, value, out))
         return out;
-    return zeros + CardinalText(value);
+    return zeros + ptbr::CardinalText(value);
 }
 
 TextNormaliser::TextNormaliser(std::string_view text) : text_(text) {
     if (text.size() == 1) {
-        single_ = CharacterName(static_cast<unsigned char>(text[0]));
+        single_ = ptbr::CharacterName(static_cast<unsigned char>(text[0]));
         text_ = single_;
     }
 }
@@ -202,7 +204,7 @@ void TextNormaliser::Step(std::string& out) {
             out += ReadNumberToken(text, pos);
             out += ' ';
         }
-    } else if (kWordLetters.Has(c)) {
+    } else if (ptbr::kWordLetters.Has(c)) {
         std::string word = ReadWordToken(text, pos);
         std::string expansion;
         if (At(text, pos) == '.' && IsSeparatorAt(text, pos + 1))
@@ -222,7 +224,7 @@ void TextNormaliser::Step(std::string& out) {
     } else if (c == '.' && !IsSeparatorAt(text, pos + 1)) {
         out += " ponto ";  // "a.b" reads "a ponto b"
         ++pos;
-    } else if (kPunctuation.Has(c)) {
+    } else if (ptbr::kPunctuation.Has(c)) {
         out += static_cast<char>(c);
         ++pos;
     } else if (c == '\t' || c == '\n' || c == '\r') {
@@ -230,7 +232,7 @@ void TextNormaliser::Step(std::string& out) {
         ++pos;
     } else {
         out += ' ';
-        out += CharacterName(c);
+        out += ptbr::CharacterName(c);
         out += ' ';
         ++pos;
     }

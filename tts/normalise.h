@@ -32,15 +32,6 @@ const PreprocState& PreprocModule();
 bool LoadAbbreviations(const std::string& path);
 std::string FindAbbreviation(std::string_view word);
 
-std::string CharacterName(unsigned char code);
-
-// Words of a non-negative integer below 10^15.
-std::string CardinalText(std::int64_t value);
-enum class Gender { Masculine, Feminine };
-std::string OrdinalText(Gender gender, std::int64_t value);
-// Words of one group of three digit characters ("000" to "999").
-std::string GroupText(std::string_view digits);
-
 // Reading steps of NormaliseText: each starts at `pos` (a digit, a word letter) and moves it
 // past what it read.
 std::string ReadNumberToken(std::string_view text, std::size_t& pos);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tts/ansi_text.h"
-#include "tts/char_classes.h"
+#include "text/ansi_text.h"
+#include "text/char_classes.h"
 
 namespace tts {
 namespace {
@@ -42,7 +42,8 @@ int PauseBase(const std::string& line) {
     if (line.size() == 1) return kUnknownDuration;
     if (line[1] != ' ') return LookupDuration(line);
     int base = kUnknownDuration;
-    if (!ParseInteger(Trim(std::string_view(line).substr(2)), base)) return kUnknownDuration;
+    if (!ptbr::ParseInteger(ptbr::Trim(std::string_view(line).substr(2)), base))
+        return kUnknownDuration;
     return base;
 }
 
@@ -69,12 +70,13 @@ std::string NextToken(std::string_view text, std::size_t& pos, bool& punctuation
         punctuation = true;
         return ".-";
     }
-    if (!kWordLetters.Has(static_cast<unsigned char>(text[pos]))) {
+    if (!ptbr::kWordLetters.Has(static_cast<unsigned char>(text[pos]))) {
         punctuation = true;
         return std::string(2, text[pos++]);
     }
     std::size_t start = pos;
-    while (pos < text.size() && kWordLetters.Has(static_cast<unsigned char>(text[pos]))) ++pos;
+    while (pos < text.size() && ptbr::kWordLetters.Has(static_cast<unsigned char>(text[pos])))
+        ++pos;
     return std::string(text.substr(start, pos - start));
 }
 
@@ -112,7 +114,7 @@ TextLines Tokenise(std::string_view text) {
 
 std::string FindKeyCode(std::string_view word) {
     const std::vector<TChave>& keys = ProsodyModule().keys;
-    std::string upper = AnsiUpperCase(word);
+    std::string upper = ptbr::AnsiUpperCase(word);
     std::ptrdiff_t low = 0;
     std::ptrdiff_t high = static_cast<std::ptrdiff_t>(keys.size()) - 1;
     while (low <= high) {
@@ -198,9 +200,9 @@ namespace {
 bool HasDiphone(std::string_view first, std::string_view second) {
     std::string key;
     key.reserve(first.size() + second.size() + 1);
-    for (char c : first) key += static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
+    for (char c : first) key += static_cast<char>(ptbr::AnsiUpper(static_cast<unsigned char>(c)));
     key += '-';
-    for (char c : second) key += static_cast<char>(AnsiUpper(static_cast<unsigned char>(c)));
+    for (char c : second) key += static_cast<char>(ptbr::AnsiUpper(static_cast<unsigned char>(c)));
     return ProsodyModule().diphoneIndex.count(key) != 0;
 }
 

@@ -9,8 +9,8 @@
 // box, in the words the users of the engine know.
 #include <utility>
 
-#include "platform/window.h"
-#include "tts/ansi_text.h"
+#include "platform/window/window.h"
+#include "text/ansi_text.h"
 #include "tts/prosody.h"
 
 namespace tts {
@@ -59,10 +59,10 @@ using Lines = std::vector<std::string>;
 bool SectionLines(const Lines& file, std::string_view heading, Lines& section) {
     section.clear();
     std::size_t i = 0;
-    while (i < file.size() && Trim(file[i]) != heading) ++i;
+    while (i < file.size() && ptbr::Trim(file[i]) != heading) ++i;
     if (i == file.size()) return false;
     // A heading is recognised with blanks around it, so the end of a section is too.
-    for (++i; i < file.size() && Trim(file[i]).rfind('[', 0) != 0; ++i) {
+    for (++i; i < file.size() && ptbr::Trim(file[i]).rfind('[', 0) != 0; ++i) {
         const std::string& line = file[i];
         if (line.empty() || line[0] == ';' || line[0] == '*') continue;
         section.push_back(line);
@@ -71,10 +71,10 @@ bool SectionLines(const Lines& file, std::string_view heading, Lines& section) {
 }
 
 std::string Before(const std::string& line, std::size_t equals) {
-    return Trim(std::string_view(line).substr(0, equals));
+    return ptbr::Trim(std::string_view(line).substr(0, equals));
 }
 std::string After(const std::string& line, std::size_t equals) {
-    return Trim(std::string_view(line).substr(equals + 1));
+    return ptbr::Trim(std::string_view(line).substr(equals + 1));
 }
 
 bool ReadDurations(const Lines& lines, ProsodyState& state) {
@@ -86,7 +86,7 @@ bool ReadDurations(const Lines& lines, ProsodyState& state) {
         }
         if (state.durations.size() >= kDurationCapacity) continue;
         PhonemeDuration entry{Before(line, equals).substr(0, kPhonemeNameLength), 0};
-        if (!ParseInteger(After(line, equals), entry.milliseconds)) {
+        if (!ptbr::ParseInteger(After(line, equals), entry.milliseconds)) {
             ShowProsodyMessage(kBadPhoneme + line);
             entry.milliseconds = kUnknownDuration;
         }
@@ -104,8 +104,8 @@ bool ReadKeys(const Lines& lines, ProsodyState& state) {
             ShowProsodyMessage(kBadKey + line);
             return false;
         }
-        TChave entry{AnsiUpperCase(Before(line, equals)),
-                     AnsiUpperCase(After(line, equals)).substr(0, kCodeLength)};
+        TChave entry{ptbr::AnsiUpperCase(Before(line, equals)),
+                     ptbr::AnsiUpperCase(After(line, equals)).substr(0, kCodeLength)};
         // Token lines hold the code in two fixed places: a shorter one would shift them.
         if (entry.Code.size() != kCodeLength) {
             ShowProsodyMessage(kBadKey + line);
@@ -128,7 +128,7 @@ bool ReadLevels(const std::string& values, ProsodyState& state) {
         std::size_t comma = values.find(',', start);
         std::string_view piece = std::string_view(values).substr(
             start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!ParseInteger(Trim(piece), levels[digit])) return false;
+        if (!ptbr::ParseInteger(ptbr::Trim(piece), levels[digit])) return false;
         start = comma == std::string::npos ? values.size() + 1 : comma + 1;
     }
     state.hertzLevels = levels;
@@ -145,7 +145,8 @@ TProsodia ParsePatternRule(const std::string& line, std::size_t equals) {
         if (start > keys.size()) break;
         std::size_t bar = keys.find('|', start);
         std::size_t end = bar == std::string::npos ? keys.size() : bar;
-        *field = Trim(std::string_view(keys).substr(start, end - start)).substr(0, kKeyLength);
+        *field =
+            ptbr::Trim(std::string_view(keys).substr(start, end - start)).substr(0, kKeyLength);
         start = end + 1;
     }
     return rule;
@@ -153,9 +154,10 @@ TProsodia ParsePatternRule(const std::string& line, std::size_t equals) {
 
 bool ReadPatterns(const Lines& lines, ProsodyState& state) {
     for (const std::string& raw : lines) {
-        std::string line = AnsiUpperCase(raw);
+        std::string line = ptbr::AnsiUpperCase(raw);
         if (line.rfind("HERTZ=", 0) == 0) {
-            if (!ParseInteger(Trim(std::string_view(line).substr(6)), state.baseHertz)) {
+            if (!ptbr::ParseInteger(ptbr::Trim(std::string_view(line).substr(6)),
+                                    state.baseHertz)) {
                 ShowProsodyMessage(kBadValue + raw);
                 return false;
             }
@@ -231,7 +233,7 @@ bool LoadProsody(const std::string& path) {
     state.patterns.clear();
     state.baseHertz = kDefaultBaseHertz;
     Lines file;
-    if (!ReadTextLines(path, file)) {
+    if (!ptbr::ReadTextLines(path, file)) {
         ShowProsodyMessage(kNotFound);
         return false;
     }
@@ -262,12 +264,12 @@ bool LoadDiphoneList(const std::string& path) {
     ReleaseDiphoneList();
     StringList& list = MutableProsodyModule().diphones;
     std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines)) return false;
+    if (!ptbr::ReadTextLines(path, lines)) return false;
     for (const std::string& raw : lines) {
-        std::string line = Trim(raw);
+        std::string line = ptbr::Trim(raw);
         if (line.empty() || line[0] == '!' || line[0] == '*' || line[0] == ';') continue;
         list.Add(DiphoneName(line));
-        MutableProsodyModule().diphoneIndex.insert(AnsiUpperCase(list.Lines().back()));
+        MutableProsodyModule().diphoneIndex.insert(ptbr::AnsiUpperCase(list.Lines().back()));
     }
     list.Sort();
     return true;

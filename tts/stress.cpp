@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "tts/ansi_text.h"
-#include "tts/char_classes.h"
+#include "text/ansi_text.h"
+#include "text/char_classes.h"
 
 namespace tts {
 namespace {
 
 // The stress scan works on the lower-cased word.
-constexpr CharSet kAccentedVowels{
+constexpr ptbr::CharSet kAccentedVowels{
     "\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA"};  // àáâã éê í óôõ ú
-constexpr CharSet kPlainVowels{"aeiouwy\xFC"};
+constexpr ptbr::CharSet kPlainVowels{"aeiouwy\xFC"};
 
 bool IsAccentedVowel(unsigned char c) {
     return kAccentedVowels.Has(c);
@@ -141,7 +141,7 @@ bool IsUnstressedWord(std::string_view word) {
 }
 
 std::size_t FindStressPosition(std::string_view word) {
-    std::string lower = AnsiLowerCase(word);
+    std::string lower = ptbr::AnsiLowerCase(word);
     bool anyVowel = false;
     std::size_t tilde = 0;
     for (std::size_t p = lower.size(); p >= 1; --p) {

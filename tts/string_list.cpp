@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tts/ansi_text.h"
+#include "text/ansi_text.h"
 
 namespace tts {
 
@@ -12,7 +12,7 @@ void StringList::Delete(std::size_t index) {
 
 void StringList::Sort() {
     std::stable_sort(lines_.begin(), lines_.end(), [](const std::string& a, const std::string& b) {
-        return CompareIgnoringCase(a, b) < 0;
+        return ptbr::CompareIgnoringCase(a, b) < 0;
     });
 }
 
@@ -21,7 +21,7 @@ bool StringList::Find(std::string_view text, std::size_t& index) const {
     std::size_t high = lines_.size();
     while (low < high) {
         std::size_t middle = low + (high - low) / 2;
-        int order = CompareIgnoringCase(lines_[middle], text);
+        int order = ptbr::CompareIgnoringCase(lines_[middle], text);
         if (order < 0) {
             low = middle + 1;
         } else {
@@ -29,11 +29,11 @@ bool StringList::Find(std::string_view text, std::size_t& index) const {
         }
     }
     index = low;
-    return low < lines_.size() && CompareIgnoringCase(lines_[low], text) == 0;
+    return low < lines_.size() && ptbr::CompareIgnoringCase(lines_[low], text) == 0;
 }
 
 bool StringList::LoadFromFile(const std::string& path) {
-    return ReadTextLines(path, lines_);
+    return ptbr::ReadTextLines(path, lines_);
 }
 
 }  // namespace tts

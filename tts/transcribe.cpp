@@ -1,8 +1,8 @@
 // Module uttsPortug.
 #include "tts/transcribe.h"
 
-#include "tts/ansi_text.h"
-#include "tts/char_classes.h"
+#include "text/ansi_text.h"
+#include "text/char_classes.h"
 #include "tts/exceptions.h"
 #include "tts/letter_rules.h"
 #include "tts/stress.h"
@@ -15,18 +15,18 @@ unsigned char AsciiUpper(unsigned char c) {
 }
 
 bool IsVowel(unsigned char c) {
-    return kVowels.Has(c);
+    return ptbr::kVowels.Has(c);
 }
 bool IsConsonant(unsigned char c) {
-    return kConsonants.Has(c);
+    return ptbr::kConsonants.Has(c);
 }
 
-constexpr CharSet kAOrO{"AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4"};
-constexpr CharSet kEOrI{"EIei\xC9\xCD\xE9\xED"};
-constexpr CharSet kLOrR{"LRlr"};
-constexpr CharSet kLMNRZ{"LMNRZlmnrz"};
-constexpr CharSet kNRS{"NRSnrs"};
-constexpr CharSet kVowelPhonemeStart{"aeiouwy"};
+constexpr ptbr::CharSet kAOrO{"AOao\xC1\xC2\xD3\xD4\xE1\xE2\xF3\xF4"};
+constexpr ptbr::CharSet kEOrI{"EIei\xC9\xCD\xE9\xED"};
+constexpr ptbr::CharSet kLOrR{"LRlr"};
+constexpr ptbr::CharSet kLMNRZ{"LMNRZlmnrz"};
+constexpr ptbr::CharSet kNRS{"NRSnrs"};
+constexpr ptbr::CharSet kVowelPhonemeStart{"aeiouwy"};
 
 bool IsAOrO(unsigned char c) {
     return kAOrO.Has(c);
@@ -45,7 +45,7 @@ bool IsNRS(unsigned char c) {
 }
 
 bool IsPunctuation(unsigned char c) {
-    return kPunctuation.Has(c);
+    return ptbr::kPunctuation.Has(c);
 }
 
 // The word seen by the rules: 1-based positions over a text already upper-cased (ASCII), and
@@ -231,7 +231,7 @@ void FixLiaison(TextLines& lines) {
 TokenTranscription::TokenTranscription(const std::string& patternLine, TextLines& out) {
     out.push_back(";" + patternLine);
     std::string word =
-        patternLine.size() > 4 ? AnsiUpperCase(std::string_view(patternLine).substr(4)) : "";
+        patternLine.size() > 4 ? ptbr::AnsiUpperCase(std::string_view(patternLine).substr(4)) : "";
     if (word.empty()) {
         out.push_back("__");  // phrase boundary
         out.emplace_back();

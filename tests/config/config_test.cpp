@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/os/process.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "crt/crt.h"
-#include "mutagraf/units.h"
+#include "programs/units.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "crt/console.h"
 #include "crt/crt.h"
-#include "platform/messages.h"
-#include "platform/process.h"
+#include "platform/os/messages.h"
+#include "platform/os/process.h"
 
 class ConsoleTest : public ::testing::Test {
 protected:

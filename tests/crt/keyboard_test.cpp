@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "platform/keys.h"
+#include "platform/window/keys.h"
 
 namespace {
 

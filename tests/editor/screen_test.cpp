@@ -6,8 +6,8 @@
 
 #include "crt/crt.h"
 #include "editor_fixture.h"
-#include "mutagraf/units.h"
-#include "platform/process.h"
+#include "platform/os/process.h"
+#include "programs/units.h"
 #include "speech/line_editor.h"
 #include "speech/startup.h"
 

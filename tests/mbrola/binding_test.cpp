@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dynload.h"
-#include "platform/files.h"
+#include "platform/os/dynload.h"
+#include "platform/os/files.h"
 #include "tts/mbrola.h"
 
 namespace {

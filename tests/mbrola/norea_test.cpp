@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "mbrola_fixture.h"
-#include "platform/dynload.h"
+#include "platform/os/dynload.h"
 #include "speech/wave.h"
 #include "tests/speech/speech_fixture.h"
 #include "tts/frontend.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mutagraf/units.h"
+#include "programs/units.h"
 #include "speech/numbers.h"
 #include "speech/startup.h"
 #include "speech/time_speech.h"

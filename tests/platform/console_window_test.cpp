@@ -3,9 +3,9 @@
 // the caption, and focus changes from the desktop.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/window_internal.h"
+#include "platform/headless/headless.h"
+#include "platform/window/input.h"
+#include "platform/window/window_internal.h"
 #include "tests/crt/console_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Windows-style paths mapped onto this machine: separators, the drive root, and names matched
 // without regard to case when the exact name does not exist.
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

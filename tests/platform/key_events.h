@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/window/input.h"
 
 inline std::string Describe(const std::vector<plat::InputEvent>& events) {
     std::string out;

@@ -1,15 +1,15 @@
 // The key script reaches the program as a keyboard would: key, system key, character and close
 // messages, in order, with the modifier state of each, and only when the program pumps.
-#include "platform/key_script.h"
+#include "platform/headless/key_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/window.h"
+#include "platform/headless/headless.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
 #include "window_fixture.h"
 
 namespace {

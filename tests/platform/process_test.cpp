@@ -1,6 +1,6 @@
 // The ways the process ends: hooks in reverse order, a hook that ends the process again, the
 // screen and clipboard dumps, main returning; and the virtual clock.
-#include "platform/process.h"
+#include "platform/os/process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/window/window.h"
 #include "temp_folder.h"
 
 namespace {

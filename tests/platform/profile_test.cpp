@@ -1,6 +1,6 @@
 // The profile reader: matching, blanks, quotes, comments, duplicates, defaults, cutting to the
 // caller's capacity, and files that are missing or have very long lines.
-#include "platform/profile.h"
+#include "platform/os/profile.h"
 
 #include <gtest/gtest.h>
 

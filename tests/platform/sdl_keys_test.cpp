@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 #include "tests/platform/key_events.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/cp1252.h"
-#include "platform/messages.h"
-#include "platform/sdl_internal.h"
-#include "platform/waveout.h"
-#include "platform/window.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/messages.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/sound/waveout.h"
+#include "platform/window/backend.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/waveout.h"
+#include "platform/sound/waveout.h"
 
 constexpr int kRate = 11025;
 constexpr int kSilenceLimit = 600;  // a heard 16-bit sample louder than this is sound

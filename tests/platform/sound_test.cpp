@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/waveout.h"
+#include "platform/sound/waveout.h"
 #include "tests/platform/servers.h"
 #include "tests/platform/sound_signal.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_terminal.h"
+#include "platform/terminal/backend_terminal.h"
 #include "tests/platform/key_events.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/cp1252.h"
-#include "platform/input.h"
+#include "platform/os/cp1252.h"
+#include "platform/window/input.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keys.h"
-#include "platform/messages.h"
-#include "platform/window.h"
+#include "platform/headless/headless.h"
+#include "platform/os/messages.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 struct SeenMessage {
     plat::WindowHandle window;

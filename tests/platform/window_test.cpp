@@ -1,6 +1,6 @@
 // Windows and their messages, paint requests, the queue's filter and waking, drawing records,
 // fonts, caret, metrics, clipboard and sounds of the headless backend.
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "temp_folder.h"
 #include "window_fixture.h"
 

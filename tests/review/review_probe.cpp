@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "mutagraf/units.h"
+#include "programs/units.h"
 #include "review/review.h"
 #include "review/screen_review.h"
 #include "speech/config.h"

@@ -1,6 +1,6 @@
 // The platform's own voices behind the SAPI interfaces: espeak-ng speaking for real (heard in
 // the headless audio log and capture), and speech-dispatcher's class absent without a server.
-#include "platform/platform_voices.h"
+#include "platform/voices/platform_voices.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/com.h"
-#include "platform/sapi4.h"
-#include "platform/sapi5.h"
+#include "platform/voices/com.h"
+#include "platform/voices/sapi4.h"
+#include "platform/voices/sapi5.h"
 #include "tests/speech/speech_fixture.h"
 #include "tradutor/voice_engine.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
-#include "platform/sapi5.h"
+#include "platform/voices/sapi4.h"
+#include "platform/voices/sapi5.h"
 
 namespace sapitest {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "crt/crt.h"
-#include "mutagraf/units.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "programs/units.h"
 #include "speech/wave.h"
 
 namespace speechtest {

@@ -2,10 +2,10 @@
 // are played, in which order, and how long the waits last on the virtual clock.
 #include "speech/speech.h"
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "speech/startup.h"
+#include "text/natural_reading.h"
 #include "tradutor/diphone.h"
-#include "tts/natural_reading.h"
 #include "voice_fixture.h"
 
 namespace speechtest {
@@ -273,7 +273,7 @@ TEST_F(SpeechServicesTest, NaturalReadingLeavesMarksUnsaidButPaused) {
         {"(a; b)", {"_40.wav", "_59.wav", "_41.wav"}, {"_40.wav", "_59.wav", "_41.wav"}},
         {"?", {"_63.wav"}, {"_63.wav"}},
     };
-    tts::NaturalReadingState& natural = tts::NaturalReadingModule();
+    ptbr::NaturalReadingState& natural = ptbr::NaturalReadingModule();
     for (bool on : {false, true}) {
         natural.speechServices = on;
         for (const Case& c : cases) {

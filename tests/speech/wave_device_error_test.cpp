@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/waveout.h"
+#include "platform/sound/waveout.h"
 #include "speech_fixture.h"
 
 namespace speechtest {

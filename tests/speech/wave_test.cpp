@@ -1,7 +1,7 @@
 // The wave output seen through the headless device's audio log and capture file.
 #include <climits>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "speech_fixture.h"
 
 namespace speechtest {

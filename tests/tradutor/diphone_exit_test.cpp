@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mutagraf/units.h"
+#include "programs/units.h"
 #include "tests/tradutor/diphone_fixture.h"
 #include "tests/tradutor/rule_fixture.h"
 #include "tradutor/diphone.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mutagraf/units.h"
+#include "programs/units.h"
 #include "tests/tradutor/diphone_fixture.h"
 #include "tradutor/diphone.h"
 

@@ -1,6 +1,6 @@
 // Natural reading: the golden table of written forms and the words they must give, read by
 // both readers; the switches of the configuration.
-#include "tts/natural_reading.h"
+#include "text/natural_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "speech/speech.h"
 #include "tts/frontend.h"
+#include "tts/natural_reading_unit.h"
 #include "tts/normalise.h"
 #include "tts_fixture.h"
 
@@ -70,7 +71,7 @@ TEST(NaturalReadingTest, GoldenTableIsReadByBothReaders) {
     ASSERT_GE(rows.size(), 150u);
     for (const GoldenRow& row : rows) {
         SCOPED_TRACE("golden line " + std::to_string(row.line) + ": " + U(row.written));
-        std::string front = tts::ReadNaturally(row.written, tts::NaturalReader::FrontEnd);
+        std::string front = ptbr::ReadNaturally(row.written, ptbr::NaturalReader::FrontEnd);
         EXPECT_EQ(U(Collapse(front)), U(Collapse(row.words)));
         // The front end leaves words in words alone: nothing is left for it to name or spell.
         if (!HasDigit(row.words) && front != row.written) {
@@ -78,7 +79,7 @@ TEST(NaturalReadingTest, GoldenTableIsReadByBothReaders) {
         }
         // The splitter gets the same words, "?", "!" and "..." made a full stop, and names no
         // symbol where the form was recognised.
-        std::string split = tts::ReadNaturally(row.written, tts::NaturalReader::Splitter);
+        std::string split = ptbr::ReadNaturally(row.written, ptbr::NaturalReader::Splitter);
         if (front != row.written) {
             EXPECT_EQ(SymbolPieces(split), std::vector<std::string>{});
         }
@@ -106,8 +107,8 @@ TEST(NaturalReadingTest, SwitchesComeFromTheConfigurationAndTurnTheFrontEndsRead
           Case{"[SERVFALA]\nLEITURANATURAL=SIM\n", false, true}}) {
         folder.Write("KELMAR.INI", c.ini);
         tts::StartNaturalReadingUnit();
-        EXPECT_EQ(tts::NaturalReadingModule().frontEnd, c.frontEnd) << c.ini;
-        EXPECT_EQ(tts::NaturalReadingModule().speechServices, c.speechServices) << c.ini;
+        EXPECT_EQ(ptbr::NaturalReadingModule().frontEnd, c.frontEnd) << c.ini;
+        EXPECT_EQ(ptbr::NaturalReadingModule().speechServices, c.speechServices) << c.ini;
         std::string normalised = tts::RunFrontEnd("R$ 5", 1.0, 1.0).normalised;
         EXPECT_EQ(normalised.find("reais") != std::string::npos, c.frontEnd) << normalised;
     }
@@ -115,7 +116,7 @@ TEST(NaturalReadingTest, SwitchesComeFromTheConfigurationAndTurnTheFrontEndsRead
         ::setenv("KELMAR_WINDIR", saved.c_str(), 1);
     else
         ::unsetenv("KELMAR_WINDIR");
-    tts::NaturalReadingModule() = tts::NaturalReadingState{};
+    ptbr::NaturalReadingModule() = ptbr::NaturalReadingState{};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/word_tables.h"
 #include "tts_fixture.h"
 
 using tts_test::S;
@@ -122,19 +123,19 @@ TEST(CardinalText, Values) {
          u8"nove mil novecentos e noventa e nove"},
     };
     for (const NumberCase& c : cases)
-        EXPECT_EQ(U(tts::CardinalText(c.value)), S(c.expected)) << c.value;
-    EXPECT_EQ(tts::CardinalText(-1), "");
-    EXPECT_EQ(tts::CardinalText(1'000'000'000'000'000), "");
+        EXPECT_EQ(U(ptbr::CardinalText(c.value)), S(c.expected)) << c.value;
+    EXPECT_EQ(ptbr::CardinalText(-1), "");
+    EXPECT_EQ(ptbr::CardinalText(1'000'000'000'000'000), "");
 }
 
 TEST(OrdinalText, BothGenders) {
     struct OrdinalCase {
-        tts::Gender gender;
+        ptbr::Gender gender;
         std::int64_t value;
         const char8_t* expected;
     };
-    const auto M = tts::Gender::Masculine;
-    const auto F = tts::Gender::Feminine;
+    const auto M = ptbr::Gender::Masculine;
+    const auto F = ptbr::Gender::Feminine;
     const OrdinalCase cases[] = {
         {M, 1, u8"primeiro"},
         {F, 1, u8"primeira"},
@@ -147,7 +148,7 @@ TEST(OrdinalText, BothGenders) {
         {F, 0, u8"zero"},
     };
     for (const OrdinalCase& c : cases)
-        EXPECT_EQ(U(tts::OrdinalText(c.gender, c.value)), S(c.expected)) << c.value;
+        EXPECT_EQ(U(ptbr::OrdinalText(c.gender, c.value)), S(c.expected)) << c.value;
 }
 
 TEST(GroupText, ThreeDigits) {
@@ -158,7 +159,7 @@ TEST(GroupText, ThreeDigits) {
         {"1x0", ""},
     };
     for (const auto& [digits, expected] : cases)
-        EXPECT_EQ(tts::GroupText(digits), expected) << digits;
+        EXPECT_EQ(ptbr::GroupText(digits), expected) << digits;
 }
 
 TEST(CharacterName, TablesAndRanges) {
@@ -184,11 +185,11 @@ TEST(CharacterName, TablesAndRanges) {
         {247, u8"dividido por"},
     };
     for (const auto& [code, name] : named)
-        EXPECT_EQ(U(tts::CharacterName(static_cast<unsigned char>(code))), S(name)) << code;
+        EXPECT_EQ(U(ptbr::CharacterName(static_cast<unsigned char>(code))), S(name)) << code;
     for (unsigned code = 0; code < 256; ++code) {
         bool hasName = (code >= 32 && code <= 126) || (code >= 161 && code <= 220) ||
                        (code >= 225 && code <= 252);
-        EXPECT_EQ(!tts::CharacterName(static_cast<unsigned char>(code)).empty(), hasName) << code;
+        EXPECT_EQ(!ptbr::CharacterName(static_cast<unsigned char>(code)).empty(), hasName) << code;
     }
 }
 
@@ -227,7 +228,7 @@ TEST(LoadAbbreviations, ParsesLinesAndKeepsToCapacity) {
 // Runs longer than one number: fifteen digits make a number, and a dash anywhere in the run,
 // even past the first fifteen digits, has the whole run read digit by digit.
 TEST_F(NormaliseTextTest, LongDigitRuns) {
-    const std::string fifteen = tts::CardinalText(111'111'111'111'111) + " ";
+    const std::string fifteen = ptbr::CardinalText(111'111'111'111'111) + " ";
     std::string digitByDigit;
     for (int i = 0; i < 16; ++i) digitByDigit += " um";
     const std::pair<std::string, std::string> cases[] = {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp1252.h"
+#include "platform/os/cp1252.h"
 
 namespace tts_test {
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "tts_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1252.h"
-#include "platform/files.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/files.h"
 #include "tts/exceptions.h"
 #include "tts/frontend.h"
 #include "tts/letter_rules.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "platform/cp1252.h"
+#include "platform/os/cp1252.h"
 #include "tests/voicedata/voice_data.h"
 #include "tradutor/diphone.h"
 #include "tradutor/diphone_stages.h"

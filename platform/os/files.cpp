@@ -1,0 +1,203 @@
+// Windows-style paths on this machine: separators, drive letters, and names matched without
+// regard to case when the exact name does not exist.
+#include "platform/os/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/cp1252.h"
+
+namespace plat {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string DriveRoot() {
+    const char* root = std::getenv("KELMAR_DRIVE_ROOT");
+    if (!root || !*root) return "/";
+    return root;
+}
+
+// "c:\tarvel\som" becomes ROOT/tarvel/som, and so does "\tarvel\som" (the root of the
+// current drive); backslashes become slashes. A path that starts with a slash is a path of this
+// machine and keeps its root.
+std::string MapWindowsForm(const std::string& path) {
+    std::string s = path;
+    bool driveRooted = !s.empty() && s[0] == '\\' && (s.size() < 2 || s[1] != '\\');
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+    }
+    s.erase(std::unique(s.begin(), s.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+            s.end());
+    bool driveLetter =
+        s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+    if (driveLetter || driveRooted) {
+        std::string rest = s.substr(driveLetter ? 2 : 0);
+        std::size_t skip = rest.find_first_not_of('/');
+        rest = skip == std::string::npos ? std::string() : rest.substr(skip);
+        std::string root = DriveRoot();
+        s = rest.empty() ? root : Join(root, rest);
+    }
+    return s;
+}
+
+// A file name as the disk has it may be UTF-8 while the system asks in Windows-1252: both
+// forms of the disk's name are tried.
+bool SameName(const std::string& wanted, const char* onDisk) {
+    if (EqualIgnoringCase(wanted, onDisk)) return true;
+    std::size_t dropped = 0;
+    std::string converted = Utf8ToCp1252(onDisk, &dropped);
+    return dropped == 0 && EqualIgnoringCase(wanted, converted);
+}
+
+// The entry of `folder` whose name equals `name` without regard to case; when several do, the
+// first in byte order, so that the choice is the same every time.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (!SameName(name, entry->d_name)) continue;
+        if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
+        any = true;
+    }
+    ::closedir(dir);
+    return any;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > start) parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string MatchIgnoringCase(const std::string& path) {
+    std::string built = path[0] == '/' ? "/" : "";
+    std::vector<std::string> parts = SplitComponents(path);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string exact = Join(built, part);
+        std::string found;
+        if (part == "." || part == ".." || Exists(exact)) {
+            built = exact;
+        } else if (FindIgnoringCase(built, part, found)) {
+            built = Join(built, found);
+        } else {
+            // Nothing on disk fits (a file about to be created): keep the rest as written.
+            built = exact;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) built = Join(built, parts[j]);
+            break;
+        }
+    }
+    if (path.back() == '/' && built.back() != '/') built += '/';
+    return built;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+    std::string mapped = MapWindowsForm(path);
+    if (mapped.empty() || Exists(mapped)) return mapped;
+    return MatchIgnoringCase(mapped);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    if (!mode || path.empty()) return nullptr;
+    return std::fopen(ResolvePath(path).c_str(), mode);
+}
+
+bool FileExists(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat info;
+    return ::stat(ResolvePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+long long FileSize(const std::string& path) {
+    if (path.empty()) return -1;
+    struct stat info;
+    if (::stat(ResolvePath(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+namespace {
+
+// Without KELMAR_WINDIR: the system's own installation, else the data installed (or built)
+// beside the program, so that a program run straight from the build finds its voice.
+std::string DefaultWindowsFolder() {
+    static const std::string folder = [] {
+        const std::string system = "/etc/kelmar";
+        if (IsFolder(system)) return system;
+        std::string program = ProgramPath();
+        std::size_t slash = program.rfind('/');
+        if (slash == std::string::npos) return system;
+        std::filesystem::path beside = program.substr(0, slash) + "/../share/kelmar";
+        beside = beside.lexically_normal();
+        return IsFolder(beside.string()) ? WithoutTrailingSlashes(beside.string()) : system;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+std::string WindowsFolder() {
+    const char* dir = std::getenv("KELMAR_WINDIR");
+    if (!dir || !*dir) return DefaultWindowsFolder();
+    return WithoutTrailingSlashes(dir);
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size())) return WithoutTrailingSlashes(buffer.data());
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string ProgramPath() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+        if (buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace plat

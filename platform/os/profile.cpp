@@ -1,0 +1,176 @@
+// The profile (INI file) reader. The file is read whole whatever its line lengths; values are
+// cut only when copied out, to the caller's capacity.
+#include "platform/os/profile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/os/cp1252.h"
+#include "platform/os/files.h"
+
+namespace plat {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+        return s.substr(1, s.size() - 2);
+    }
+    return s;
+}
+
+// A bare name (no folder separator) is the file of that name in the Windows folder.
+std::string ProfilePath(const char* fileName) {
+    if (std::strchr(fileName, '/') || std::strchr(fileName, '\\') ||
+        (std::isalpha(static_cast<unsigned char>(fileName[0])) && fileName[1] == ':')) {
+        return fileName;
+    }
+    return WindowsFolder() + "/" + fileName;
+}
+
+bool ReadWholeFile(std::FILE* file, std::string& bytes) {
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    return !std::ferror(file);
+}
+
+// Characters the code page lacks become "?", as the platform's own conversion makes them.
+char CodePageByte(char32_t codePoint) {
+    unsigned char byte = '?';
+    if (!CodePointToCp1252(codePoint, byte)) byte = '?';
+    return static_cast<char>(byte);
+}
+
+std::string Utf8TextToCp1252(std::string_view bytes) {
+    std::string out;
+    std::size_t at = 0;
+    char32_t codePoint = 0;
+    while (at < bytes.size()) {
+        out += NextUtf8CodePoint(bytes, at, codePoint) ? CodePageByte(codePoint) : '?';
+    }
+    return out;
+}
+
+std::string Utf16ToCp1252(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        unsigned char a = static_cast<unsigned char>(bytes[i]);
+        unsigned char b = static_cast<unsigned char>(bytes[i + 1]);
+        char16_t unit = bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            continue;  // a pair gives one "?", from its first half
+        out += CodePageByte(unit);
+    }
+    return out;
+}
+
+// The file's text in Windows-1252: a file saved as UTF-16 (either order) or UTF-8 announces it
+// with a byte-order mark; a file without one is taken as it is.
+std::string DecodeProfileText(const std::string& bytes) {
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") return Utf8TextToCp1252(text.substr(3));
+    if (text.substr(0, 2) == "\xFF\xFE") return Utf16ToCp1252(text.substr(2), false);
+    if (text.substr(0, 2) == "\xFE\xFF") return Utf16ToCp1252(text.substr(2), true);
+    return bytes;
+}
+
+// The next line of text from `at` without its line end (CR LF, LF or CR alone); false at the end.
+bool NextLine(std::string_view text, std::size_t& at, std::string_view& line) {
+    if (at >= text.size()) return false;
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(at, end - at);
+    at = end + 1;
+    if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    return true;
+}
+
+// The section name of a "[NAME]" line; a line without the closing bracket names the rest.
+std::string_view SectionName(std::string_view line) {
+    line.remove_prefix(1);
+    std::size_t close = line.find(']');
+    if (close != std::string_view::npos) line = line.substr(0, close);
+    return Trim(line);
+}
+
+bool ReadProfileText(const char* fileName, std::string& text) {
+    std::FILE* file = OpenFile(ProfilePath(fileName), "rb");
+    if (!file) return false;
+    std::string bytes;
+    bool read = ReadWholeFile(file, bytes);
+    std::fclose(file);
+    if (read) text = DecodeProfileText(bytes);
+    return read;
+}
+
+bool FindValue(const char* section, const char* key, const char* fileName, std::string& value) {
+    if (!section || !key || !fileName || !*fileName) return false;
+    std::string whole;
+    if (!ReadProfileText(fileName, whole)) return false;
+    std::size_t at = 0;
+    std::string_view line;
+    bool inSection = false;
+    while (NextLine(whole, at, line)) {
+        std::string_view text = Trim(line);
+        if (text.empty() || text.front() == ';') continue;
+        if (text.front() == '[') {
+            if (inSection) break;  // the first section of that name is the only one read
+            inSection = EqualIgnoringCase(SectionName(text), section);
+            continue;
+        }
+        if (!inSection) continue;
+        std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!EqualIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
+        value = std::string(Unquote(Trim(text.substr(equals + 1))));
+        return true;
+    }
+    return false;
+}
+
+// The platform drops the blanks at the end of a default, as it does at the end of a value.
+std::string DefaultValue(const char* defaultValue) {
+    std::string_view text = defaultValue ? defaultValue : "";
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+}  // namespace
+
+std::size_t GetProfileString(const char* section, const char* key, const char* defaultValue,
+                             char* out, std::size_t capacity, const char* fileName) {
+    if (!out || capacity == 0) return 0;
+    std::string value;
+    if (!FindValue(section, key, fileName, value)) value = DefaultValue(defaultValue);
+    std::size_t n = value.size() < capacity - 1 ? value.size() : capacity - 1;
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+std::string GetProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, std::size_t capacity,
+                             const std::string& fileName) {
+    if (capacity == 0) return std::string();
+    std::string value;
+    if (!FindValue(section.c_str(), key.c_str(), fileName.c_str(), value)) {
+        value = DefaultValue(defaultValue.c_str());
+    }
+    if (value.size() > capacity - 1) value.resize(capacity - 1);
+    return value;
+}
+
+}  // namespace plat
