@@ -47,6 +47,7 @@ struct ConsoleWindow {
     std::vector<std::uint8_t> toneImage;  // empty: no tone playing
     bool caretShown = false;
     bool toldNoChords = false;  // the chord keyboard was refused, and the user told why
+    DisplayHooks displayHooks;  // a Braille display's module, when one started
 
     // ---- settings and lifecycle ----
     bool fixedColours = false;

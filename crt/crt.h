@@ -53,5 +53,21 @@ int ConsoleWindowHandle();
 using WaveDoneHandler = void (*)(std::uintptr_t wparam, std::intptr_t lparam);
 void SetWaveDoneHandler(WaveDoneHandler handler);
 
+// ---- a Braille display of the console (braille/ hooks in here at its unit start) ----
+struct DisplayHooks {
+    void (*pump)() = nullptr;    // at the end of every message pump
+    void (*toggle)() = nullptr;  // Ctrl+Shift+F10: the display off, or on again
+};
+void SetDisplayHooks(const DisplayHooks& hooks);
+// Queues key codes as if typed: all of them, or none when the queue lacks the room.
+bool QueueKeyCodes(const std::uint8_t* codes, int count);
+// The Braille keys of a display, typed as the chord keyboard types: `dots` has dots 1 to 8 in
+// bits 0 to 7 and 256 for the space bar. The number and capital signs apply unless the chord
+// keyboard is in its plain mode; dot 7 with a letter makes it a capital, dot 7 alone is
+// Backspace and dot 8 alone is Enter.
+void TypeBrailleChord(int dots);
+// True while ReadKeyCode waits for the user's next key.
+bool KeyWaitInProgress();
+
 // Unit start of the console (registers the window class, binds the standard streams).
 void StartKmCrtUnit();
