@@ -21,8 +21,10 @@ namespace brltty {
 
 // What the display received: the text shown and the dots of each cell ("1234" per cell).
 struct Shown {
-    std::string visual;                // UTF-8, as BRLTTY sends it
-    std::vector<std::string> braille;  // the dots of each cell
+    std::string visual;                        // UTF-8, as BRLTTY sends it
+    std::vector<std::string> braille;          // the dots of each cell
+    int updates = 0;                           // Braille lines received so far
+    std::chrono::steady_clock::time_point at;  // when the last one came
 };
 
 class VirtualDisplay {
@@ -129,6 +131,8 @@ private:
             shown_.visual = Operand(line);
             history_.push_back(shown_.visual);
         } else if (line.rfind("Braille ", 0) == 0) {
+            shown_.at = std::chrono::steady_clock::now();
+            ++shown_.updates;
             shown_.braille.clear();
             std::string cells = Operand(line) + "|";
             for (std::size_t bar; (bar = cells.find('|')) != std::string::npos;) {
