@@ -88,6 +88,9 @@ int main() {
     std::string text;
     EditSpokenLine(text, 1, 1, 255);
     user.join();
+    // CloseConsole ends the process without running the destructors here: BRLTTY goes first.
+    display.Close();
+    server.Stop();
     std::sort(ms.begin(), ms.end());
     std::printf(
         "braille display: a typed key to the display's cells at the server (BRLTTY %s, "

@@ -305,7 +305,6 @@ void Disconnect() {
         link.state = LinkState::Down;
         return;
     }
-    if (link.handle) brlapi__leaveTtyMode(link.handle.get());
     Drop(link);
 }
 
