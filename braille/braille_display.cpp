@@ -187,9 +187,10 @@ void OnProcessEnd(int) {
 
 }  // namespace
 
+// Lives as long as the process, like the console whose pump calls it.
 BrailleDisplay& TheDisplay() {
-    static BrailleDisplay display;
-    return display;
+    static BrailleDisplay* display = new BrailleDisplay;
+    return *display;
 }
 
 void RefreshDisplay(BrailleDisplay& d) {

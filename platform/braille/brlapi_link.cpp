@@ -56,9 +56,11 @@ struct BrailleLink {
     bool lost = false;  // an exception or a failed call: the connection is gone
 };
 
+// Lives as long as the process: the end-of-program hooks, which run after the static objects
+// are gone, still close the connection.
 BrailleLink& TheLink() {
-    static BrailleLink link;
-    return link;
+    static BrailleLink* link = new BrailleLink;
+    return *link;
 }
 
 // BrlAPI reports a refused write later, as an exception; its default handler would abort the
