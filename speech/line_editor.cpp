@@ -8,6 +8,7 @@
 
 #include "crt/crt.h"
 #include "platform/window/keys.h"
+#include "speech/key_help.h"
 #include "speech/line_editor_state.h"
 #include "speech/speech.h"
 
@@ -97,15 +98,16 @@ void HandleNextKey(LineEditor& e) {
     const std::uint8_t c = ReadKeyCode();
     StopSpeech();  // any key silences what is being said
     e.shift = plat::KeyHeld(plat::kKeyShift);
-    if (c != 0) {
-        HandleOrdinaryKey(e, c);
-        return;
-    }
-    const std::uint8_t n = ReadKeyCode();
-    if (n >= 16 && n <= 18) {
+    const bool extended = c == 0;
+    const std::uint8_t code = extended ? ReadKeyCode() : c;
+    if (extended && code >= 16 && code <= 18) {
         HandleTypingCombination(e);
+    } else if (TakeSharedOrHelpKey(extended, code, e.shift, DescribeEditorKey)) {
+        return;
+    } else if (extended) {
+        HandleExtendedKey(e, code);
     } else {
-        HandleExtendedKey(e, n);
+        HandleOrdinaryKey(e, code);
     }
 }
 
