@@ -28,13 +28,13 @@ constexpr HelpText kExtendedHelp[] = {
     {75, "volta um caractere e o diz"},
     {77,
      "diz o caractere e avan\xE7"
-     "a; com Alt, pelo alfabeto fon\xE9tico"},
+     "a e com Alt diz a letra pelo alfabeto fon\xE9tico"},
     {79, "vai ao fim do texto"},
-    {83, "apaga o caractere no cursor; com Shift, o trecho marcado"},
+    {83, "apaga o caractere no cursor ou com Shift o trecho marcado"},
     {94, "diz a linha toda"},
     {97, "muda a velocidade da fala"},
     {101, "diz a data"},
-    {102, "com Alt, revis\xE3o da tela; sem Alt, termina a edi\xE7\xE3o"},
+    {102, "com Alt entra na revis\xE3o da tela e sem Alt termina a edi\xE7\xE3o"},
     {115, "volta uma palavra"},
     {116,
      "avan\xE7"
