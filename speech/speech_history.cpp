@@ -2,9 +2,12 @@
 // prompts are spoken, and said again by the history's keys without being recorded anew.
 #include "speech/speech_history.h"
 
+#include <cstdio>
+
 #include "crt/crt.h"
 #include "speech/prompt_texts.h"
 #include "speech/speech.h"
+#include "speech/time_speech.h"
 
 namespace {
 
@@ -32,6 +35,16 @@ void Record(SpokenEntry entry) {
     h.heard = h.count - 1;
 }
 
+void SayTimeOrDate(const SpokenEntry& entry) {
+    unsigned a = 0, b = 0, c = 0;
+    if (entry.kind == SpokenKind::Time && std::sscanf(entry.text.c_str(), "%u:%u", &a, &b) == 2)
+        SpeakTime(static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b));
+    if (entry.kind == SpokenKind::Date &&
+        std::sscanf(entry.text.c_str(), "%u/%u/%u", &a, &b, &c) == 3)
+        SpeakDate(static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
+                  static_cast<std::uint16_t>(c));
+}
+
 void Say(const SpokenEntry& entry) {
     SpeechHistory& h = TheSpeechHistory();
     h.replaying = true;
@@ -44,6 +57,10 @@ void Say(const SpokenEntry& entry) {
             break;
         case SpokenKind::Prompt:
             SpeakPrompt(entry.prompt);
+            break;
+        case SpokenKind::Time:
+        case SpokenKind::Date:
+            SayTimeOrDate(entry);
             break;
     }
     h.replaying = false;

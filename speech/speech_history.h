@@ -8,7 +8,8 @@
 
 constexpr std::size_t kSpeechHistoryCapacity = 100;
 
-enum class SpokenKind { Text, Spelling, Prompt };
+// A time is kept as "H:MM" and a date as "D/M/YYYY", and said again from the recordings.
+enum class SpokenKind { Text, Spelling, Prompt, Time, Date };
 
 struct SpokenEntry {
     SpokenKind kind = SpokenKind::Text;

@@ -1,5 +1,8 @@
 // The speech options as the user meets them in the line editor: the speech history, the
 // punctuation levels, the echo modes, key help, and the settings kept in KELMAR.INI across runs.
+#include <algorithm>
+#include <regex>
+
 #include "editor_fixture.h"
 
 namespace editortest {
@@ -101,6 +104,22 @@ TEST_F(OptionsTest, HistoryRepeatsStepsAndCopies) {
 TEST_F(OptionsTest, PromptIsCopiedByItsText) {
     const EditorRun run = Run("key F4\nkey ctrl+shift+F4\nkey Enter\n");
     EXPECT_EQ(run.clipboard, "eco desligado");
+}
+
+// The time is one entry, said again from the same recordings and copied as hours:minutes.
+TEST_F(OptionsTest, TimeIsOneEntrySaidAgainAsItWasSaid) {
+    const EditorRun run = Run("key F8\nkey ctrl+shift+F1\nkey ctrl+shift+F4\nkey Enter\n");
+    Sounds heard = run.sounds;
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "click");
+    heard.pop_back();
+    ASSERT_EQ(heard.size() % 2, 0u);
+    const Sounds first(heard.begin(), heard.begin() + heard.size() / 2);
+    EXPECT_EQ(Sounds(heard.begin() + heard.size() / 2, heard.end()), first);
+    EXPECT_NE(std::find(first.begin(), first.end(), "_horas") == first.end(),
+              std::find(first.begin(), first.end(), "_hora") == first.end());
+    EXPECT_TRUE(std::regex_match(run.clipboard, std::regex("[0-9]{1,2}:[0-9]{2}")))
+        << run.clipboard;
 }
 
 // In real time: the key that repeats cuts the reading, and the next key cuts the repeat.
