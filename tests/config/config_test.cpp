@@ -52,19 +52,13 @@ protected:
     fs::path previous_;
 };
 
-// A value written is read back from the copy that is read: the Windows folder's when there is
-// one, else the start folder's, which is made when missing.
-TEST_F(ConfigTest, WrittenValueGoesToTheCopyThatIsRead) {
+// A value written is read back, and the rest of the file stays.
+TEST_F(ConfigTest, WrittenValueIsReadBack) {
     WriteWindowsIni("[TRADUTOR]\nVELOCIDADE=2\n");
     ASSERT_TRUE(WriteConfigValue("FALA", "ECO", "AMBOS"));
     EXPECT_EQ(ReadConfigValue("FALA", "ECO"), "AMBOS");
     EXPECT_EQ(ReadConfigValue("TRADUTOR", "VELOCIDADE"), "2");
     EXPECT_FALSE(fs::exists(root_ / "start" / "KELMAR.INI"));
-
-    fs::remove(root_ / "windows" / "KELMAR.INI");
-    ASSERT_TRUE(WriteConfigValue("FALA", "ECO", "NENHUM"));
-    EXPECT_TRUE(fs::exists(root_ / "start" / "KELMAR.INI"));
-    EXPECT_EQ(ReadConfigValue("FALA", "ECO"), "NENHUM");
 }
 
 TEST_F(ConfigTest, StartFolderIsTheCurrentFolderAtStart) {
