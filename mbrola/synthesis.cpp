@@ -40,12 +40,20 @@ void AddPitchPoint(Synthesis& s, double at, double hertz) {
 }
 
 // Where sound may be made up to: the second half of the last phone waits for the phone after
-// it, and the pitch for its next point.
+// it, and the pitch for its next point. The pitch waits only so long: phones without points
+// (a long word has them at its start only) would otherwise be held, and their sound with them,
+// until the end of the utterance. Beyond kMaxHeldSamples the pitch stays flat at its last point.
 double Horizon(const Synthesis& s, bool flushing) {
     if (s.phones.empty()) return s.nextMark;
     if (flushing) return static_cast<double>(s.phones.back().end);
-    if (s.pitch.empty()) return s.nextMark;
-    return std::min(static_cast<double>(s.phones.back().Middle()), s.pitch.back().at);
+    const double middle = static_cast<double>(s.phones.back().Middle());
+    const double pitchKnown = s.pitch.empty() ? s.nextMark : s.pitch.back().at;
+    return std::min(middle, std::max(pitchKnown, middle - kMaxHeldSamples));
+}
+
+// Pitch points that marks have passed are not needed: only the one before the next mark is.
+void DropPassedPitch(Synthesis& s) {
+    while (s.pitch.size() >= 2 && s.pitch[1].at <= s.nextMark) s.pitch.pop_front();
 }
 
 // The stretch of a diphone that sounds one half of a phone, and where it goes.
@@ -189,6 +197,9 @@ void Render(Synthesis& s, bool flushing) {
     if (s.db == nullptr || s.phones.empty()) return;
     double horizon = Horizon(s, flushing);
     while (s.nextMark < horizon) LayMark(s, flushing);
+    // Phones of no length and unvoiced stretches leave these behind without a mark to drop them.
+    DropPassedPhones(s, s.nextMark);
+    DropPassedPitch(s);
     // Windows laid later start no earlier than one half-window before the next mark.
     auto finished = static_cast<std::int64_t>(std::floor(s.nextMark)) - HalfWindow(s) - 1;
     MoveToReady(s, std::min(finished, s.phones.back().end));
