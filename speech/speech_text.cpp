@@ -182,12 +182,18 @@ bool NextSpeechPiece(TextSplitter& split, SpeechPiece& piece) {
 
 void SpeakText(const std::string& text) {
     SpeechState& s = SpeechSettings();
-    if (s.VoiceEngineActive) {
-        SpeakWithEngine(text);  // the engine gets the text unchanged
-        return;
-    }
     // A lone mark keeps its name even in natural reading: the user asked for that character.
     bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
+    if (s.VoiceEngineActive) {
+        // The natural-prosody engine reads naturally in its own front end (its own switch); the
+        // other voices would say "R$ 1.250,50" and "14h30" as they are written.
+        constexpr int kEngineWithOwnReading = 3;
+        if (natural && s.VoiceEngineKind != kEngineWithOwnReading)
+            SpeakWithEngine(ptbr::ReadNaturally(text));
+        else
+            SpeakWithEngine(text);
+        return;
+    }
     TextSplitter split;
     StartTextSplitter(split,
                       natural ? ptbr::ReadNaturally(text, ptbr::NaturalReader::Splitter) : text);
