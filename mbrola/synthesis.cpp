@@ -8,6 +8,11 @@ namespace mbr {
 namespace {
 
 constexpr double kSamplesPerMs = kVoiceRate / 1000.0;
+// The voice's periods laid at the pitch of speech come out some 10 dB below its recordings and
+// the other voices of the system (bench/voice_loudness measures them all on one text): made up
+// here, with the loudest peaks bent under full scale from the knee on.
+constexpr float kSpeechLevelGain = 3.2f;
+constexpr float kSoftKnee = 24000.0f;
 
 std::int64_t MsToSamples(double ms) {
     return std::llround(ms * kSamplesPerMs);
@@ -181,12 +186,20 @@ void LayMark(Synthesis& s, bool flushing) {
     s.nextMark = t + period;
 }
 
+// A sample brought to the speech level, its peaks bent softly under full scale rather than cut.
+float Levelled(float v) {
+    const float a = std::fabs(v * kSpeechLevelGain);
+    if (a <= kSoftKnee) return v * kSpeechLevelGain;
+    constexpr float kRoom = 32767.0f - kSoftKnee;
+    return std::copysign(kSoftKnee + kRoom * std::tanh((a - kSoftKnee) / kRoom), v);
+}
+
 void MoveToReady(Synthesis& s, std::int64_t upTo) {
     std::int64_t count = upTo - s.pendingStart;
     if (count <= 0) return;
     EnsurePending(s, upTo);
     for (std::int64_t i = 0; i < count; ++i) {
-        float v = std::clamp(s.pending[static_cast<std::size_t>(i)], -32768.0f, 32767.0f);
+        const float v = Levelled(s.pending[static_cast<std::size_t>(i)]);
         s.ready.push_back(static_cast<std::int16_t>(std::lround(v)));
     }
     s.pending.erase(s.pending.begin(), s.pending.begin() + count);

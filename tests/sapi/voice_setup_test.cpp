@@ -84,6 +84,19 @@ protected:
         return speechtest::RunSpeakProgram(folder_,
                                            {"--text " + speechtest::Quoted(text), std::move(env)});
     }
+    // The line editor reading its line (Ctrl+F1) and ending (Enter): its status.
+    int ReadLine(const std::string& keys) {
+        std::ofstream(folder_ / "keys.txt") << keys;
+        const std::string command =
+            "timeout 120 env KELMAR_BACKEND=headless SPEECHD_ADDRESS=unix_socket:/nonexistent/s "
+            "KELMAR_WINDIR=" +
+            speechtest::Quoted(folder_.string()) +
+            " KELMAR_KEYS=" + speechtest::Quoted((folder_ / "keys.txt").string()) + " " +
+            speechtest::Quoted(std::string(std::getenv("KELMAR_BIN_DIR")) + "/readline") +
+            " >/dev/null 2>&1";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
     std::string Log() const { return speechtest::ReadText(folder_ / "audio.log"); }
     std::string Screen() const { return speechtest::ReadText(folder_ / "screen.txt"); }
     double SecondsHeard() const {
@@ -107,6 +120,7 @@ TEST_F(VoiceSetup, EveryEngineTypeEndsByItselfWhenItsSpeechEnds) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(run.status, 0) << "TIPOSAPI=" << type << ": " << run.errors;
         EXPECT_LT(seconds, 15) << "TIPOSAPI=" << type;
+        EXPECT_EQ(ReadLine("text 7\nkey ctrl+F1\nkey Enter\n"), 0) << "TIPOSAPI=" << type;
     }
 }
 
