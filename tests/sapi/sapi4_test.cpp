@@ -65,6 +65,7 @@ TEST_F(Sapi4Voice, VoiceNumberStepsThroughTheModesAndKeepsTheLastOne) {
 TEST_F(Sapi4Voice, NoEngineModeMeansNoVoiceAndNothingHeld) {
     sapitest::RegisterTestSapi4(0);
     EXPECT_FALSE(StartSapi4Voice(1, 0, 0));
+    EXPECT_EQ(Sapi4StartProblem(), "no engine mode can be selected for voice 1");
     NotedCalls().Clear();
     SpeakSapi4Voice("nada");
     EXPECT_TRUE(NotedCalls().list.empty());
@@ -166,6 +167,8 @@ TEST_F(Sapi4Voice, AFailedStartLeavesItsTypeSelected) {
     ASSERT_TRUE(StartSapi4Voice(1, 0, 0));
     plat::UnregisterComClass(plat::kClsidSpVoice54);
     EXPECT_FALSE(StartVoiceEngine(1, 0, 0, 54));
+    EXPECT_EQ(VoiceEngineStartProblem(),
+              "speech-dispatcher (SAPI 5): its speech library is not installed or cannot start");
     NotedCalls().Clear();
     SpeakWithVoiceEngine("para quem?");  // goes to type 54, which has no voice
     EXPECT_TRUE(CallsLike("TextData").empty());
