@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/process.h"
+#include "platform/os/files.h"
 
 namespace {
 
