@@ -7,8 +7,10 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/os/cp1252.h"
 #include "platform/os/files.h"
 #include "platform/os/profile.h"
+#include "platform/os/profile_write.h"
 
 namespace {
 
@@ -153,6 +155,15 @@ long HeldSetting(const std::string& section, const std::string& key, const std::
               << " is outside its range " << range.least << " to " << range.most
               << (*range.unit ? " " : "") << range.unit << "; " << used << " is used\n";
     return used;
+}
+
+bool WriteConfigValue(const std::string& section, const std::string& key,
+                      const std::string& value) {
+    std::string error;
+    if (plat::WriteProfileString(section, key, value, ChooseConfigFile(), error)) return true;
+    std::cerr << "KELMAR.INI: [" << section << "] " << key
+              << " not kept: " << plat::Cp1252ToUtf8(error) << "\n";
+    return false;
 }
 
 bool ConfigSwitch(const std::string& text) {
