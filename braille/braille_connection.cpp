@@ -45,7 +45,7 @@ char FirstLetter(const std::string& value) {
 // The display was there and is gone: said once, until it comes back.
 void DisplayGone(BrailleDisplay& d) {
     if (d.showing && !d.toldAbsent) {
-        Tell(d, kLostNotice, true);
+        Tell(kLostNotice, true);
         d.toldAbsent = true;
     }
     d.showing = false;
@@ -53,7 +53,7 @@ void DisplayGone(BrailleDisplay& d) {
 
 void DisplayCame(BrailleDisplay& d) {
     if (d.showing) return;
-    if (d.toldAbsent) Tell(d, kBackNotice, true);
+    if (d.toldAbsent) Tell(kBackNotice, true);
     d.toldAbsent = false;
     d.showing = true;
     ForgetWritten(d);
@@ -65,7 +65,7 @@ void AttemptFailed(BrailleDisplay& d, const std::string& why, std::uint64_t now)
     d.triedOnce = true;
     // Unless the user said a display is there, no server simply means no display.
     if (firstAttempt && d.configuredOn && !d.toldAbsent) {
-        Tell(d, std::string(kNoServerNotice) + (why.empty() ? "." : " (" + why + ")."), true);
+        Tell(std::string(kNoServerNotice) + (why.empty() ? "." : " (" + why + ")."), true);
         d.toldAbsent = true;
     }
 }
@@ -120,23 +120,12 @@ bool KeepConnection(BrailleDisplay& d) {
     return false;
 }
 
-void Tell(BrailleDisplay& d, const std::string& text, bool onStderr) {
+void Tell(const std::string& text, bool onStderr) {
     if (onStderr) {
         std::fprintf(stderr, "%s\n", plat::Cp1252ToUtf8(text).c_str());
         std::fflush(stderr);
     }
-    d.pendingNotice = text;
-}
-
-// Spoken only while the program waits for a key: then nothing else is being said, and the
-// user's next key cuts the notice as it cuts any speech.
-void SpeakPendingNotice(BrailleDisplay& d) {
-    if (d.pendingNotice.empty() || !d.speaker || d.speaking || !KeyWaitInProgress()) return;
-    const std::string text = std::move(d.pendingNotice);
-    d.pendingNotice.clear();
-    d.speaking = true;
-    d.speaker(text);
-    d.speaking = false;
+    SayAtNextKeyWait(text);
 }
 
 void ToggleDisplay() {
@@ -146,12 +135,12 @@ void ToggleDisplay() {
         d.nextAttempt = 0;
         d.triedOnce = false;
         d.toldAbsent = false;
-        Tell(d, kOnNotice, false);
+        Tell(kOnNotice, false);
         return;
     }
     link::Disconnect();
     d.showing = false;
-    Tell(d, kOffNotice, false);
+    Tell(kOffNotice, false);
 }
 
 void ScheduleNextLook(const BrailleDisplay& d) {

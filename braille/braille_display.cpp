@@ -178,7 +178,6 @@ void OnPump() {
     }
     ScheduleNextLook(d);
     d.inHook = false;
-    SpeakPendingNotice(d);
 }
 
 void OnProcessEnd(int) {
@@ -244,15 +243,9 @@ bool TakeRoutedPosition(int& row, int& position) {
     return true;
 }
 
-void SetNoticeSpeaker(NoticeSpeaker speaker) {
-    TheDisplay().speaker = speaker;
-}
-
 void StartBrailleUnit() {
     BrailleDisplay& d = TheDisplay();
-    const NoticeSpeaker speaker = d.speaker;  // the speech services may have come first
     d = BrailleDisplay{};
-    d.speaker = speaker;
     ReadBrailleSettings(d);
     d.started = true;
     DisplayHooks hooks;

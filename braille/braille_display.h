@@ -30,10 +30,6 @@ void EndReview();
 // review, a row and a column. False when none is waiting.
 bool TakeRoutedPosition(int& row, int& position);
 
-// Who speaks the display's notices (connected, lost, turned off); the speech services set it.
-using NoticeSpeaker = void (*)(const std::string& text);
-void SetNoticeSpeaker(NoticeSpeaker speaker);
-
 // Unit start: reads [BRAILLE] of KELMAR.INI and hooks the display into the console.
 void StartBrailleUnit();
 

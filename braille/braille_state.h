@@ -55,11 +55,7 @@ struct BrailleDisplay {
     bool routePending = false;
     int routeRow = 0, routePosition = 0;
 
-    // ---- notices ----
-    std::string pendingNotice;  // to be spoken at the next key wait
-    NoticeSpeaker speaker = nullptr;
-    bool inHook = false;
-    bool speaking = false;
+    bool inHook = false;  // the pump's hook is running (speech inside it pumps again)
 };
 
 BrailleDisplay& TheDisplay();
@@ -69,9 +65,8 @@ BrailleDisplay& TheDisplay();
 void ReadBrailleSettings(BrailleDisplay& d);
 // Starts, finishes or notices the loss of the connection; true while a display can be written.
 bool KeepConnection(BrailleDisplay& d);
-// Tells the user (standard error at once when `onStderr`, spoken at the next key wait).
-void Tell(BrailleDisplay& d, const std::string& text, bool onStderr);
-void SpeakPendingNotice(BrailleDisplay& d);
+// Tells the user: spoken at the next key wait, and on standard error at once when `onStderr`.
+void Tell(const std::string& text, bool onStderr);
 void ToggleDisplay();
 // Sets the alarm that brings the program's waits back to look at the display again.
 void ScheduleNextLook(const BrailleDisplay& d);

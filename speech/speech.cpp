@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ostream>
 
-#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/os/messages.h"
 #include "platform/voices/com.h"
@@ -255,6 +254,4 @@ void StartKmWinUnit() {
     MakeClickSound(w.clickSound);
     BuildWaveHeader(w.clickSound, kClickPlayed, kSoundRate, 8, 1);
     TakeStartFolder();
-    // The Braille display's notices (lost, back, turned off) are heard as any text is.
-    braille::SetNoticeSpeaker([](const std::string& text) { SpeakText(text); });
 }
