@@ -99,6 +99,17 @@ TEST_F(HostileTest, UnreadableFilesAreToldWithTheirCause) {
     }
 }
 
+// A name typed with control characters comes back on standard error with them shown, never
+// sent: here a C1 control (U+009D, the start of an operating-system command to a terminal).
+TEST_F(HostileTest, ControlsOfANameAreShownOnStandardError) {
+    fs::create_symlink("a\xC2\x9D.txt", Work("a\xC2\x9D.txt"));
+    const ProgramRun run = Run({"a\xC2\x9D.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.stderrText.find("mutagraf: a\\u009D.txt: "), std::string::npos)
+        << run.stderrText;
+    EXPECT_EQ(run.stderrText.find("\xC2\x9D"), std::string::npos) << run.stderrText;
+}
+
 // An answer that fills the line editor may have lost its end: it is refused, not used cut.
 TEST_F(HostileTest, OverlongNameIsRefusedNotCut) {
     const std::string name = std::string(281, 'n') + ".txt";
@@ -155,7 +166,7 @@ TEST_F(HostileTest, EndlessAndHugeInputsAreRefusedInBoundedMemory) {
     };
     for (const HugeCase& c : cases) {
         fs::remove(Work("out.txt"));
-        const ProgramRun run = Run(c.answers, "", "prlimit --as=1000000000");
+        const ProgramRun run = Run(c.answers, "", "prlimit --as=600000000");
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.stderrText;
         ASSERT_FALSE(run.rows.empty()) << c.name;
         EXPECT_EQ(run.rows.back().rfind(c.lastRow, 0), 0u) << c.name << ": " << run.rows.back();
