@@ -16,6 +16,7 @@
 #include "platform/os/visible_text.h"
 #include "speech/config.h"
 #include "speech/speech.h"
+#include "speech/speech_preferences.h"
 #include "speech/wave.h"
 #include "tradutor/diphone.h"
 #include "tradutor/voice_engine.h"
@@ -138,6 +139,7 @@ void StartSpeech(int level, const std::string& promptFolder) {
     if (level < 1) level = IntegerAsItComes("TRADUTOR", "VELOCIDADE");
     if (level < 1 || level > 5) level = kDefaultLevel;
     ApplySpeechSettings(level);
+    LoadSpeechPreferences();
     int started = StartDiphoneSynth();
     if (started != 0) ReportStartFailure(started);
 
