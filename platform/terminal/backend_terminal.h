@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t kLongestSequence = 64;
 
     void Feed(std::string_view bytes);
-    // True while the bytes held may still be the start of a sequence.
+    // True while the bytes held may still be the start of a sequence (or of a paste's end).
     bool Waiting() const { return !held_.empty(); }
     // No more bytes came: what is held is taken as typed (a lone ESC is the Esc key).
     void Timeout();

@@ -264,8 +264,10 @@ std::size_t KeyDecoder::ParsePaste(std::string_view s, bool final) {
         pasting_ = false;
         return end + kPasteEnd.size();
     }
-    std::size_t take = s.size();
-    if (!final) take -= std::max(PartialPasteEnd(s), PartialUtf8(s));
+    // The start of the end mark is held even when no more bytes came in time: a paste whose end
+    // was cut by a slow line must still end, or every key after it would be text.
+    std::size_t take = s.size() - PartialPasteEnd(s);
+    if (!final) take -= std::min(take, PartialUtf8(s.substr(0, take)));
     PastedText(s.substr(0, take));
     return take;
 }
@@ -383,9 +385,10 @@ void KeyDecoder::Timeout() {
     std::size_t at = 0;
     while (at < held_.size()) {
         const std::size_t used = ParseOne(std::string_view(held_).substr(at), true);
-        at += used > 0 ? used : held_.size() - at;
+        if (used == 0) break;  // the start of a paste's end mark, kept for the rest
+        at += used;
     }
-    held_.clear();
+    held_.erase(0, at);
 }
 
 std::vector<InputEvent> KeyDecoder::Take() {

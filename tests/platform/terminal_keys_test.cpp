@@ -12,7 +12,7 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    std::vector<std::string> feeds;  // fed one after another, then the timeout
+    std::vector<std::string> feeds;  // fed one after another ("" is a timeout), then a timeout
     const char* expected;
 };
 
@@ -20,7 +20,13 @@ std::string Decode(const std::vector<std::string>& feeds, bool kitty) {
     plat::term::KeyDecoder d;
     if (kitty) d.Feed("\x1b[?27u");
     std::string out;
-    for (const std::string& f : feeds) d.Feed(f);
+    for (const std::string& f : feeds) {
+        if (f.empty()) {
+            d.Timeout();  // no more bytes came in time
+        } else {
+            d.Feed(f);
+        }
+    }
     d.Timeout();
     return Describe(d.Take());
 }
@@ -99,6 +105,7 @@ TEST(TerminalKeys, PasteIsTextNeverKeys) {
         {"AccentCutAtTheEnd", {"\x1b[200~\xc3", "\xa1\x1b[201~"}, "down E7/225, up E7/225"},
         {"KeyAfterThePaste", {"\x1b[200~x\x1b[201~\x1b[24~"}, "down 58, up 58, down 7B, up 7B"},
         {"UnendedPasteStaysText", {"\x1b[200~\r"}, "down 20, up 20"},
+        {"EndMarkCutByATimeout", {"\x1b[200~a\x1b[2", "", "01~\r"}, "down 41, up 41, down 0D, up 0D"},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(Decode(c.feeds, false), c.expected) << c.name;
