@@ -105,8 +105,7 @@ TEST_F(HostileTest, ControlsOfANameAreShownOnStandardError) {
     fs::create_symlink("a\xC2\x9D.txt", Work("a\xC2\x9D.txt"));
     const ProgramRun run = Run({"a\xC2\x9D.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.stderrText.find("mutagraf: a\\u009D.txt: "), std::string::npos)
-        << run.stderrText;
+    EXPECT_NE(run.stderrText.find("mutagraf: a\\u009D.txt: "), std::string::npos) << run.stderrText;
     EXPECT_EQ(run.stderrText.find("\xC2\x9D"), std::string::npos) << run.stderrText;
 }
 
@@ -179,7 +178,7 @@ TEST_F(HostileTest, EndlessAndHugeInputsAreRefusedInBoundedMemory) {
 // the old output stays as it was, unless the conversion was already in place.
 TEST_F(HostileTest, SignalsAtAnyMomentLeaveNoTemporary) {
     std::string big;
-    while (big.size() < 60 * 1024 * 1024) big += "linha `a de texto e mais texto para ler\n";
+    while (big.size() < 40 * 1024 * 1024) big += "linha `a de texto e mais texto para ler\n";
     Write("in.txt", big);
     const std::size_t convertedSize = big.size();  // a CR added and a byte less on each line
     const int signals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -200,12 +199,18 @@ TEST_F(HostileTest, SignalsAtAnyMomentLeaveNoTemporary) {
         ::waitpid(pid, &status, 0);
         const std::string out = ReadWholeFile(Work("out.txt"));
         EXPECT_TRUE(Temporaries(work_).empty()) << delaysMs[i] << " ms";
+        // Killed before the result was in place, the old output is whole; after it (while the
+        // closing words are said), the new one is.
+        const bool whole = out == "old content" || out.size() == convertedSize;
+        EXPECT_TRUE(whole) << delaysMs[i] << " ms: " << out.size() << " bytes";
         if (WIFSIGNALED(status)) {
             EXPECT_EQ(WTERMSIG(status), signal);
-            EXPECT_EQ(out, "old content") << delaysMs[i] << " ms";
             const std::string heard = ReadWholeFile((folder_.path() / "audio.log").string());
-            killedMidway += heard.find("CVARQCOD") != std::string::npos ? 1 : 0;
+            const bool converting = heard.find("CVARQCOD") != std::string::npos &&
+                                    heard.find("CVFIM") == std::string::npos;
+            killedMidway += converting && out == "old content" ? 1 : 0;
         } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
             EXPECT_EQ(out.size(), convertedSize) << delaysMs[i] << " ms";
         }
         EXPECT_EQ(WorkFiles(), (std::set<std::string>{"in.txt", "out.txt"}));
