@@ -47,6 +47,9 @@ struct ConsoleWindow {
     std::vector<std::uint8_t> toneImage;  // empty: no tone playing
     bool caretShown = false;
     bool toldNoChords = false;  // the chord keyboard was refused, and the user told why
+    std::string noticeToSay;    // shown already, to be said at the next key wait
+    NoticeSpeaker noticeSpeaker = nullptr;
+    DisplayHooks displayHooks;  // a Braille display's module, when one started
 
     // ---- settings and lifecycle ----
     bool fixedColours = false;

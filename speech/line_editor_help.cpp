@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "braille/braille_display.h"
 #include "speech/key_help.h"
 #include "speech/line_editor_state.h"
 
@@ -18,6 +19,7 @@ constexpr char kCopies[] = "copia a linha ou o trecho marcado";
 constexpr char kPastes[] = "cola no cursor";
 
 constexpr HelpText kExtendedHelp[] = {
+    {braille::kBrailleRouteCode, "leva o cursor \xE0 cela tocada na linha braille"},
     {59, "diz a palavra seguinte"},
     {62, "liga e desliga o eco"},
     {66, "diz a hora"},
@@ -34,7 +36,7 @@ constexpr HelpText kExtendedHelp[] = {
     {94, "diz a linha toda"},
     {97, "muda a velocidade da fala"},
     {101, "diz a data"},
-    {102, "com Alt entra na revis\xE3o da tela e sem Alt termina a edi\xE7\xE3o"},
+    {102, "com Alt ou Shift entra na revis\xE3o da tela e sem eles termina a edi\xE7\xE3o"},
     {115, "volta uma palavra"},
     {116,
      "avan\xE7"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "review/screen_review.h"
@@ -78,13 +79,14 @@ void MoveRight(LineEditor& e, std::uint8_t) {
         PlayBeep();
         return;
     }
-    const std::uint8_t c = CharAt(e, e.cursor);
+    // The cursor moves before the character is said, so that a Braille display shows the move
+    // at once rather than after the sound.
+    const std::uint8_t c = CharAt(e, e.cursor++);
     if (IsAsciiLetter(c) && plat::KeyHeld(plat::kKeyAlt)) {
         SpeakPrompt("_FON" + std::to_string(c));
     } else {
         SpeakCharacter(c);
     }
-    ++e.cursor;
 }
 
 // Shift+Delete: the marked span goes, said as one deletion and then character by character.
@@ -117,9 +119,11 @@ void ChangeSpeed(LineEditor&, std::uint8_t) {
     StartSpeech(c - '0', promptFolder);
 }
 
-// Ctrl+Alt+F9 enters the screen review; Ctrl+F9 alone is returned to the program.
+// Ctrl+Alt+F9 enters the screen review; Ctrl+F9 alone is returned to the program. Desktops
+// take Ctrl+Alt+F9 to switch to text console 9, so it never reaches a window there: Ctrl+Shift+F9
+// enters the review too, as Ctrl+Shift+F11 and F12 stand in for the chord keyboard's pair.
 void ReviewOrEnd(LineEditor& e, std::uint8_t n) {
-    if (plat::KeyHeld(plat::kKeyAlt)) {
+    if (plat::KeyHeld(plat::kKeyAlt) || e.shift) {
         ScreenReview();
     } else {
         EndEditing(e, n);
@@ -168,7 +172,15 @@ void PasteKey(LineEditor& e, std::uint8_t) {
     e.end = std::min(from + static_cast<int>(pasted.size()), e.length + 1);
 }
 
+// A routing key of the Braille display: the cursor goes to the position it points at.
+void RouteCursor(LineEditor& e, std::uint8_t) {
+    int row = 0, position = 0;
+    if (braille::TakeRoutedPosition(row, position))
+        e.cursor = std::clamp(position, 1, e.length + 1);
+}
+
 constexpr KeyBinding kExtendedKeys[] = {
+    {braille::kBrailleRouteCode, RouteCursor},
     {59, [](LineEditor& e, std::uint8_t) { SpeakWordAtCursor(e); }},
     {62, ToggleEcho},
     {66, [](LineEditor&, std::uint8_t) { SpeakCurrentTime(); }},
