@@ -2,9 +2,8 @@
 // caller's capacity, and files that are missing or have very long lines.
 #include "platform/os/profile.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>

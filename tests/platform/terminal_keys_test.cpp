@@ -106,7 +106,9 @@ TEST(TerminalKeys, PasteIsTextNeverKeys) {
         {"AccentCutAtTheEnd", {"\x1b[200~\xc3", "\xa1\x1b[201~"}, "down E7/225, up E7/225"},
         {"KeyAfterThePaste", {"\x1b[200~x\x1b[201~\x1b[24~"}, "down 58, up 58, down 7B, up 7B"},
         {"UnendedPasteStaysText", {"\x1b[200~\r"}, "down 20, up 20"},
-        {"EndMarkCutByATimeout", {"\x1b[200~a\x1b[2", "", "01~\r"}, "down 41, up 41, down 0D, up 0D"},
+        {"EndMarkCutByATimeout",
+         {"\x1b[200~a\x1b[2", "", "01~\r"},
+         "down 41, up 41, down 0D, up 0D"},
     };
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(Decode(c.feeds, false), c.expected) << c.name;
