@@ -54,6 +54,9 @@ struct BrailleLink {
     int width = 0;
     DotsTable table;
     bool lost = false;  // an exception or a failed call: the connection is gone
+    // The server's word on the device (unplugged: false); set by BrlAPI's callback, first on
+    // the connecting thread, then whenever the program's calls read the server's news.
+    std::atomic<bool> online{true};
 };
 
 // Lives as long as the process: the end-of-program hooks, which run after the static objects
@@ -89,6 +92,13 @@ void ReadDotsTable(brlapi_handle_t* h, DotsTable& table) {
     }
 }
 
+void OnDeviceOnline(brlapi_param_t, brlapi_param_subparam_t, brlapi_param_flags_t, void*,
+                    const void* data, std::size_t size) {
+    if (data && size >= sizeof(brlapi_param_deviceOnline_t)) {
+        TheLink().online.store(*static_cast<const brlapi_param_deviceOnline_t*>(data) != 0);
+    }
+}
+
 // Runs on the attempt's thread: the connection, the root of the console tree (the display
 // follows this program wherever the server's focus is) and the display's width.
 void Connect(const std::shared_ptr<Attempt>& a) {
@@ -107,6 +117,9 @@ void Connect(const std::shared_ptr<Attempt>& a) {
         brlapi__closeConnection(h);
     } else {
         ReadDotsTable(h, a->table);
+        TheLink().online.store(true);
+        brlapi__watchParameter(h, BRLAPI_PARAM_DEVICE_ONLINE, 0, BRLAPI_PARAMF_GLOBAL,
+                               OnDeviceOnline, nullptr, nullptr, 0);
         unsigned int x = 0, y = 0;
         if (brlapi__getDisplaySize(h, &x, &y) == 0) a->width = static_cast<int>(x);
         a->ok = true;
@@ -254,7 +267,7 @@ LinkState CurrentLinkState() {
 
 int DisplayWidth() {
     const BrailleLink& link = TheLink();
-    return link.state == LinkState::Up ? link.width : 0;
+    return link.state == LinkState::Up && link.online.load() ? link.width : 0;
 }
 
 bool RefreshDisplayWidth() {
@@ -264,6 +277,12 @@ bool RefreshDisplayWidth() {
     const bool failed = brlapi__getDisplaySize(link.handle.get(), &x, &y) < 0;
     if (!StillUp(link, failed)) return false;
     link.width = static_cast<int>(x);
+    // A device plugged in again is not always announced: asked for too.
+    brlapi_param_deviceOnline_t online = 1;
+    if (brlapi__getParameter(link.handle.get(), BRLAPI_PARAM_DEVICE_ONLINE, 0, BRLAPI_PARAMF_GLOBAL,
+                             &online, sizeof online) == sizeof online) {
+        link.online.store(online != 0);
+    }
     return true;
 }
 

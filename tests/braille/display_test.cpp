@@ -173,4 +173,27 @@ TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
     EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
 }
 
+// The display unplugged while the server stays: said once, and the field is back on the display
+// when it is plugged in again.
+TEST_F(BrailleDisplayTest, DisplayUnpluggedAndPluggedAgain) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 7000\n"
+        "text d\n"
+        "wait 2000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Close();
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; }, 5000))
+        << Report();
+    ConnectDisplay();
+    ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
+    EXPECT_EQ(Answer(), "abcd\n");
+    const std::string errors = Errors();
+    EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
+    EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
+}
+
 }  // namespace
