@@ -2,7 +2,8 @@
 # The Debian package as a user meets it (as root; tools/test.sh runs it): made and checked by
 # tools/package.sh, installed with apt-get, used from another folder with no variable of ours
 # set, removed (the system's configuration and the user's files stay) and purged (only the
-# user's files stay).
+# user's files stay). The package to test may be given; by default it is made.
+#   bash tools/package-test.sh [build/package/kelmar_VERSION_ARCH.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then
@@ -13,10 +14,12 @@ fail() { echo "package test: $*" >&2; exit 1; }
 if dpkg-query -W -f='${Status}' kelmar 2>/dev/null | grep -q "ok installed"; then
   fail "kelmar is installed on this machine already; remove it first"
 fi
-deb=$PWD/$(bash tools/package.sh | tail -n 1)
+deb=${1:-$(bash tools/package.sh | tail -n 1)}
+deb=$(realpath "$deb")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export DEBIAN_FRONTEND=noninteractive
+# Whatever happens, the machine is left without the package.
+trap 'rm -rf "$work"; apt-get purge -y -qq kelmar >/dev/null 2>&1 || true' EXIT
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 
 echo "== installed: on the path, speaking from another folder with no variable set"
@@ -40,7 +43,7 @@ as_user KELMAR_KEYS="$work/keys.txt" KELMAR_AUDIO_LOG="$work/mutagraf.log" mutag
 LC_ALL=C grep -q $'Ling\xfci\xe7a e p\xe3o' "$work/elsewhere/saida.txt" \
   || fail "mutagraf did not convert exemplo.txt"
 own=$home/.config/kelmar/KELMAR.INI
-grep -qx $'VELOCIDADE=4\r' "$own" || fail "the speed was not kept in the user's $own"
+grep -qx 'VELOCIDADE=4' "$own" || fail "the speed was not kept in the user's $own"
 [ "$(md5sum < /etc/kelmar/KELMAR.INI)" = "$system_ini" ] || fail "the system's KELMAR.INI was written"
 
 echo "== removed: the system's configuration and the user's files stay"

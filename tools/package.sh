@@ -14,5 +14,5 @@ rm -f build/package/kelmar_*.deb
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls build/package/kelmar_*.deb)
 echo "== lintian $deb"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "$deb"
