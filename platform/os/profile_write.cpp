@@ -124,8 +124,7 @@ std::string ProfileTextWithValue(std::string_view text, std::string_view section
     // The reader takes a UTF-8 byte-order mark for what it is, not as part of the first line.
     constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
     if (text.substr(0, 3) == kUtf8Mark)
-        return std::string(kUtf8Mark) +
-               ProfileTextWithValue(text.substr(3), section, key, value);
+        return std::string(kUtf8Mark) + ProfileTextWithValue(text.substr(3), section, key, value);
     const std::string_view end = LineEnd(text);
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     const Place place = FindPlace(text, section, key);
