@@ -20,6 +20,8 @@ namespace {
 
 constexpr char kIniName[] = "KELMAR.INI";
 constexpr char kSystemFolder[] = "/etc/kelmar";
+// A configuration file is a few kilobytes; the profile writer refuses more than this too.
+constexpr long long kLargestCopy = 1 << 20;
 
 bool IsFolder(const std::string& path) {
     struct stat info;
@@ -101,7 +103,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
 bool MakeOwnConfigFile(const std::string& from, const std::string& own, std::string& error) {
     if (FileExists(own)) return true;
     std::string bytes;
-    if (!ReadBytes(from, bytes)) {
+    if (FileSize(from) > kLargestCopy || !ReadBytes(from, bytes)) {
         error = from + ": cannot be read";
         return false;
     }
