@@ -4,7 +4,8 @@
 # /etc/kelmar or $KELMAR_WINDIR comes first (docs/configuration.md). On a checkout that is built
 # and current it asks no package manager and configures nothing: the packages are checked again
 # only when tools/install-deps.sh changed, CMake configures again by itself when a build file
-# changed, and ninja finds nothing to do.
+# changed, and ninja finds nothing to do. Only the program and its data are built (the tests are
+# tools/test.sh's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stamp=build/.packages-checked
@@ -16,5 +17,6 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j "$(nproc)" | { grep -v '^ninja: no work to do' || true; }
+cmake --build build -j "$(nproc)" --target mutagraf voicedata mbrolavoice tts_data |
+  { grep -v '^ninja: no work to do' || true; }
 exec build/bin/mutagraf "$@"
