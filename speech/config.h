@@ -22,7 +22,6 @@ ConfigNumber ConfigInteger(const std::string& text);
 // The same without the hexadecimal forms (the console's display settings).
 ConfigNumber ConfigDecimal(const std::string& text);
 bool ConfigSwitch(const std::string& text);
-
 // The current folder when the speech services started (no trailing backslash).
 const std::string& StartFolder();
 void TakeStartFolder();
