@@ -6,6 +6,7 @@
 
 #include "platform/os/config_folders.h"
 #include "platform/os/files.h"
+#include "platform/os/profile.h"
 
 namespace plat {
 
@@ -99,6 +100,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < kMaxRegistryFile)
         text.append(chunk, got);
     std::fclose(f);
+    text = TextWithoutByteOrderMark(text);
     return true;
 }
 
