@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlacesOrderTest, ::testing::ValuesIn(kPlacesCase
 
 // The environment gives the user's folder: $XDG_CONFIG_HOME when absolute, else ~/.config.
 TEST_F(ConfigPlacesTest, UserFolderFollowsTheEnvironment) {
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     ::setenv("HOME", "/home/ana", 1);
     ::setenv("XDG_CONFIG_HOME", "/srv/cfg/", 1);
     EXPECT_EQ(plat::CurrentConfigPlaces().user, "/srv/cfg/kelmar");
@@ -99,6 +101,8 @@ TEST_F(ConfigPlacesTest, UserFolderFollowsTheEnvironment) {
     EXPECT_EQ(plat::CurrentConfigPlaces().user, "/home/ana/.config/kelmar");
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(plat::CurrentConfigPlaces().user, "/home/ana/.config/kelmar");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
 }
 
 // A setting changed by key goes to the user's own file, made from the one read; the file read
