@@ -6,7 +6,7 @@ PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libsdl2-dev libsdl2-ttf-dev libpulse-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
           speech-dispatcher libspeechd-dev wbrazilian clang-format python3
           xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
-          gettext manpages-pt-br brltty libbrlapi-dev)
+          gettext manpages-pt-br brltty libbrlapi-dev dpkg-dev file lintian)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
