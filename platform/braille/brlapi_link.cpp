@@ -5,6 +5,7 @@
 #include <brlapi.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -330,7 +331,13 @@ bool ReadDisplayKey(DisplayKey& key) {
 void Disconnect() {
     BrailleLink& link = TheLink();
     if (link.state == LinkState::Connecting) {
-        link.attempt.reset();  // its thread finishes alone and closes nothing it handed over
+        // The attempt's thread may be inside the library while the process ends and tears the
+        // library down: it is given a moment to finish (a failed local attempt takes
+        // microseconds; one waiting on the network is left to finish alone).
+        for (int i = 0; i < 200 && !link.attempt->done.load(std::memory_order_acquire); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        link.attempt.reset();  // a connection made all the same is closed with the attempt
         link.state = LinkState::Down;
         return;
     }
