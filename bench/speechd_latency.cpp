@@ -164,7 +164,9 @@ void Print(const char* module, Figures& f) {
 const char* kSentencesText[] = {
     "O prazo para entregar a declara\xC3\xA7\xC3\xA3o termina em 30/04/2025, \xC3\xA0s 23h59.",
     "A conta de luz deste m\xC3\xAAs veio em R$ 187,45, bem acima da anterior.",
-    "Pegue o \xC3\xB4nibus 8012 na pra\xC3\xA7" "a central e des\xC3\xA7" "a no terceiro ponto.",
+    "Pegue o \xC3\xB4nibus 8012 na pra\xC3\xA7"
+    "a central e des\xC3\xA7"
+    "a no terceiro ponto.",
     "A reuni\xC3\xA3o foi remarcada para a pr\xC3\xB3xima segunda-feira pela manh\xC3\xA3.",
     "Foram vendidas 2.345 unidades no primeiro trimestre do ano passado.",
 };
@@ -181,8 +183,8 @@ Figures Measure(const std::string& module, const std::string& socket, Listener& 
         const Clock::time_point sent = Clock::now();
         c.Ask(std::string(kSentencesText[i % 5]) + "\r\n.");
         Clock::time_point heard;
-        bool spoke = servers::WaitFor(
-            [&] { return ears.Loud(sent, Clock::now(), true, heard); }, 5000);
+        bool spoke =
+            servers::WaitFor([&] { return ears.Loud(sent, Clock::now(), true, heard); }, 5000);
         if (spoke) f.first.push_back(Ms(heard - sent));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const Clock::time_point cancelled = Clock::now();
@@ -190,9 +192,8 @@ Figures Measure(const std::string& module, const std::string& socket, Listener& 
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         Clock::time_point last;
         if (spoke) {
-            f.stop.push_back(ears.Loud(cancelled, Clock::now(), false, last)
-                                 ? Ms(last - cancelled)
-                                 : 0.0);
+            f.stop.push_back(ears.Loud(cancelled, Clock::now(), false, last) ? Ms(last - cancelled)
+                                                                             : 0.0);
         }
     }
     return f;
@@ -261,8 +262,7 @@ int main() {
 
     const std::vector<std::string> env = {"KELMAR_BACKEND=headless", "KELMAR_WINDIR=" + share};
     std::vector<double> kelmarStart = Starts(bin + "/sd_kelmar", env);
-    std::vector<double> espeakStart =
-        Starts("/usr/lib/speech-dispatcher-modules/sd_espeak-ng", {});
+    std::vector<double> espeakStart = Starts("/usr/lib/speech-dispatcher-modules/sd_espeak-ng", {});
     for (auto [name, v] : {std::pair{"sd_kelmar, both voices", &kelmarStart},
                            std::pair{"sd_espeak-ng", &espeakStart}}) {
         if (v->empty()) continue;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -122,7 +123,14 @@ void Init(ModuleState& m) {
         Send(m, std::string(Reply::kLoaded) + "\n");
         return;
     }
+    const auto began = std::chrono::steady_clock::now();
     VoicesStarted started = StartVoices();
+    Log(m, 4,
+        "voices started in " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - began)
+                               .count()) +
+            " ms");
     std::string lines;
     if (!started.natural) lines += "natural: " + plat::Cp1252ToUtf8(started.naturalProblem);
     if (!started.diphone) {

@@ -229,9 +229,12 @@ bool SpeakDiphone(const std::string& text, const Prosody& p, const SampleSink& s
 
 }  // namespace
 
+// Evenly in the ratio: each step of the rate makes the speech the same fraction faster, so
+// that a step is heard alike at either end (a step of words a minute is not: 130 to 131.6 is
+// a change 450 to 451.6 is not). Rate 0 is 242 words a minute.
 double WordsPerMinute(int rate) {
     const double r = std::clamp(rate, -100, 100);
-    return kSlowestWpm + (kFastestWpm - kSlowestWpm) * (r + 100) / 200;
+    return kSlowestWpm * std::pow(kFastestWpm / kSlowestWpm, (r + 100) / 200);
 }
 
 VoicesStarted StartVoices() {

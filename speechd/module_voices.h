@@ -39,7 +39,7 @@ struct Prosody {
     int pitch = 0;
     int volume = 100;
 };
-// Words per minute for a rate: from 130 at -100 to 450 at 100, evenly.
+// Words per minute for a rate: from 130 at -100 to 450 at 100, each step the same ratio.
 double WordsPerMinute(int rate);
 
 int VoiceSampleRate(VoiceId voice);
