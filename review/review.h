@@ -56,5 +56,10 @@ void AskAndSearch();
 void SearchAgain();
 void CopyScreen();
 
+// ---- key help (review/review_help.cpp) ----
+struct KeyDescription;
+// What a key does in screen review, as key help says it.
+KeyDescription DescribeReviewKey(bool extended, std::uint8_t code);
+
 // ---- feedback (review/screen_review.cpp) ----
 void ErrorSignal();  // beep, click, beep

@@ -4,7 +4,9 @@
 #include "review/screen_review.h"
 
 #include "crt/crt.h"
+#include "platform/window/keys.h"
 #include "review/review.h"
+#include "speech/key_help.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 
@@ -236,6 +238,11 @@ void ScreenReview() {
     do {
         MoveCursor(r.ReviewColumn, r.ReviewRow);  // the console shows column 81 as 80
         key = ReadReviewKey();
+        const bool shift = plat::KeyHeld(plat::kKeyShift);
+        if (TakeSharedOrHelpKey(key.extended, key.code, shift, DescribeReviewKey)) {
+            key = ReviewKey{};  // taken, also an Esc that turned key help off: review goes on
+            continue;
+        }
         RunReviewKey(key);
         CorrectReviewPosition();
     } while (!IsEsc(key));

@@ -4,10 +4,13 @@
 
 #include <cctype>
 #include <cstdint>
+#include <iostream>
 #include <vector>
 
+#include "platform/os/cp1252.h"
 #include "platform/os/files.h"
 #include "platform/os/profile.h"
+#include "platform/os/profile_write.h"
 
 namespace {
 
@@ -134,6 +137,15 @@ ConfigNumber ConfigInteger(const std::string& text) {
 
 ConfigNumber ConfigDecimal(const std::string& text) {
     return ParseNumber(text, false);
+}
+
+bool WriteConfigValue(const std::string& section, const std::string& key,
+                      const std::string& value) {
+    std::string error;
+    if (plat::WriteProfileString(section, key, value, ChooseConfigFile(), error)) return true;
+    std::cerr << "KELMAR.INI: [" << section << "] " << key
+              << " not kept: " << plat::Cp1252ToUtf8(error) << "\n";
+    return false;
 }
 
 bool ConfigSwitch(const std::string& text) {

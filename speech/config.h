@@ -16,6 +16,9 @@ ConfigNumber ConfigInteger(const std::string& text);
 // The same without the hexadecimal forms (the console's display settings).
 ConfigNumber ConfigDecimal(const std::string& text);
 bool ConfigSwitch(const std::string& text);
+// Sets [section] key=value in the file ReadConfigValue reads, so that a setting changed by key
+// is kept. False when it cannot be written; the reason is said on standard error.
+bool WriteConfigValue(const std::string& section, const std::string& key, const std::string& value);
 
 // The current folder when the speech services started (no trailing backslash).
 const std::string& StartFolder();

@@ -8,6 +8,7 @@
 
 #include "crt/crt.h"
 #include "platform/window/keys.h"
+#include "speech/key_help.h"
 #include "speech/line_editor_state.h"
 #include "speech/speech.h"
 
@@ -81,31 +82,37 @@ void HandleOrdinaryKey(LineEditor& e, std::uint8_t c) {
     if (copyOrPaste && e.shift) e.end = e.cursor;
 }
 
+// A key as the queue gives it: an ordinary code, or a 0 and a second code.
+struct EditorKey {
+    bool extended = false;
+    std::uint8_t code = 0;
+};
+
+EditorKey KeyFrom(std::uint8_t first) {
+    if (first != 0) return {false, first};
+    return {true, ReadKeyCode()};
+}
+
 // Ctrl+Alt with Q, W or E gives a character on some layouts: the character that follows is the
-// key. Without one, nothing was typed.
-void HandleTypingCombination(LineEditor& e) {
-    if (!KeyAvailable()) return;
-    const std::uint8_t c = ReadKeyCode();
-    if (c == 0) {
-        HandleExtendedKey(e, ReadKeyCode());
-    } else {
-        HandleOrdinaryKey(e, c);
-    }
+// key. Without one, nothing was typed (false).
+bool ResolveTypingCombination(EditorKey& key) {
+    if (!key.extended || key.code < 16 || key.code > 18) return true;
+    if (!KeyAvailable()) return false;
+    key = KeyFrom(ReadKeyCode());
+    return true;
 }
 
 void HandleNextKey(LineEditor& e) {
     const std::uint8_t c = ReadKeyCode();
     StopSpeech();  // any key silences what is being said
     e.shift = plat::KeyHeld(plat::kKeyShift);
-    if (c != 0) {
-        HandleOrdinaryKey(e, c);
-        return;
-    }
-    const std::uint8_t n = ReadKeyCode();
-    if (n >= 16 && n <= 18) {
-        HandleTypingCombination(e);
+    EditorKey key = KeyFrom(c);
+    if (!ResolveTypingCombination(key)) return;
+    if (TakeSharedOrHelpKey(key.extended, key.code, e.shift, DescribeEditorKey)) return;
+    if (key.extended) {
+        HandleExtendedKey(e, key.code);
     } else {
-        HandleExtendedKey(e, n);
+        HandleOrdinaryKey(e, key.code);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "speech/speech.h"
 #include "speech/startup.h"
 #include "speech/time_speech.h"
+#include "speech/typing_echo.h"
 
 namespace {
 
@@ -225,6 +226,12 @@ void EraseLine(LineEditor& e, std::uint8_t) {
     e.cursor = 1;
 }
 
+// Enter ends the word being typed too, which the echo of words says.
+void EndWithEnter(LineEditor& e, std::uint8_t c) {
+    EchoLineEnd(WordBeforeCursor(e));
+    EndEditing(e, c);
+}
+
 // Ctrl+\ dials the line as telephone tones; a key stops the dialling.
 void DialLine(LineEditor& e, std::uint8_t) {
     for (char c : LineWithoutTrailingBlanks(e)) {
@@ -240,7 +247,7 @@ constexpr KeyBinding kOrdinaryKeys[] = {
     {9, EndEditing},
     {10, EndEditing},
     {11, [](LineEditor& e, std::uint8_t) { SpeakText(std::to_string(e.cursor)); }},
-    {13, EndEditing},
+    {13, EndWithEnter},
     {19, EraseToStart},
     {21, RestoreStartingCopy},
     {22, PasteKey},
@@ -273,8 +280,9 @@ void InsertCharacter(LineEditor& e, std::uint8_t c) {
     e.line.pop_back();
     MoveCursor(e.column + e.cursor - e.first, e.row);
     WriteCharToScreen(c);
-    if (SpeechSettings().EchoTyping) SpeakCharacter(c);
+    const std::string wordBefore = WordBeforeCursor(e);
     ++e.cursor;
+    EchoTypedCharacter(c, wordBefore);
 }
 
 KeyAction FindAction(const KeyBinding* first, const KeyBinding* last, std::uint8_t code) {

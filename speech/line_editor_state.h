@@ -39,6 +39,13 @@ void DoExtendedKey(LineEditor& e, std::uint8_t n);
 void DoOrdinaryKey(LineEditor& e, std::uint8_t c);
 void DeleteCharacter(LineEditor& e, bool withPrompt);
 
+// ---- key help (speech/line_editor_help.cpp) ----
+struct KeyDescription;
+// What a key does in the line editor, as key help says it.
+KeyDescription DescribeEditorKey(bool extended, std::uint8_t code);
+// The letters and digits that end just before the cursor.
+std::string WordBeforeCursor(const LineEditor& e);
+
 // ---- words (speech/line_editor_words.cpp) ----
 void MoveToNextWord(LineEditor& e);
 void MoveToPreviousWord(LineEditor& e);

@@ -5,6 +5,7 @@
 #include "speech/line_editor_state.h"
 #include "speech/links.h"
 #include "speech/speech.h"
+#include "speech/typing_echo.h"
 
 namespace {
 
@@ -137,4 +138,11 @@ void DeleteWordAtCursor(LineEditor& e) {
     MoveToPreviousWord(e);
     e.cursor = start;
     for (int i = start; i < end; ++i) DeleteCharacter(e, i == start);
+}
+
+std::string WordBeforeCursor(const LineEditor& e) {
+    int from = e.cursor;
+    while (from > 1 && IsWordByte(CharAt(e, from - 1))) --from;
+    return e.line.substr(static_cast<std::size_t>(from - 1),
+                         static_cast<std::size_t>(e.cursor - from));
 }

@@ -10,6 +10,7 @@
 #include "platform/os/messages.h"
 #include "platform/voices/com.h"
 #include "speech/config.h"
+#include "speech/speech_history.h"
 #include "speech/startup.h"
 #include "speech/wave.h"
 #include "tradutor/diphone.h"
@@ -99,6 +100,7 @@ void WaitPendingSpeech() {
 }
 
 void SpeakPrompt(const std::string& name) {
+    const SpokenScope spoken(SpokenKind::Prompt, name);
     WaitPendingSpeech();
     const SpeechState& s = SpeechSettings();
     bool letterPrompt = !name.empty() && name[0] == '_';
@@ -111,6 +113,7 @@ void SpeakCharacter(std::uint8_t c) {
 }
 
 void SpellText(const std::string& text) {
+    const SpokenScope spoken(SpokenKind::Spelling, text);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i > 0 && KeyAvailable()) return;
         SpeakCharacter(static_cast<std::uint8_t>(text[i]));

@@ -7,7 +7,9 @@
 #include "crt/crt.h"
 #include "platform/os/messages.h"
 #include "speech/numbers.h"
+#include "speech/punctuation.h"
 #include "speech/speech.h"
+#include "speech/speech_history.h"
 #include "speech/startup.h"
 #include "text/ansi_text.h"
 #include "text/natural_reading.h"
@@ -114,8 +116,16 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
     ++split.at;
 }
 
-void SpeakPiece(const SpeechPiece& piece, bool natural) {
-    if (piece.clickFirst) PlayClick();
+// A sign the reading level leaves unnamed keeps only its pause (and no click for its repeats).
+bool PieceNamed(const SpeechPiece& piece, bool loneSign) {
+    const bool sign =
+        piece.kind == SpeechPieceKind::Character || piece.kind == SpeechPieceKind::Punctuation;
+    return loneSign || !sign ||
+           SignNamed(static_cast<std::uint8_t>(piece.text[0]), PunctuationSettings().reading);
+}
+
+void SpeakPiece(const SpeechPiece& piece, bool natural, bool named) {
+    if (piece.clickFirst && named) PlayClick();
     switch (piece.kind) {
         case SpeechPieceKind::Nothing:
             break;
@@ -123,7 +133,7 @@ void SpeakPiece(const SpeechPiece& piece, bool natural) {
             SpeakPrompt(piece.text);
             break;
         case SpeechPieceKind::Character:
-            if (!KeyAvailable()) SpeakCharacter(static_cast<std::uint8_t>(piece.text[0]));
+            if (named && !KeyAvailable()) SpeakCharacter(static_cast<std::uint8_t>(piece.text[0]));
             break;
         case SpeechPieceKind::Spell:
             SpellText(piece.text);
@@ -136,7 +146,7 @@ void SpeakPiece(const SpeechPiece& piece, bool natural) {
             break;
         case SpeechPieceKind::Punctuation:
             // Natural reading leaves the full stop that ends a sentence unsaid, paused on.
-            if (natural && piece.text[0] == '.') {
+            if (!named || (natural && piece.text[0] == '.')) {
                 PunctuationPause(piece.text);
             } else {
                 SpeakPunctuation(piece.text);
@@ -181,12 +191,16 @@ bool NextSpeechPiece(TextSplitter& split, SpeechPiece& piece) {
 }
 
 void SpeakText(const std::string& text) {
+    const SpokenScope spoken(SpokenKind::Text, text);
     SpeechState& s = SpeechSettings();
+    // A lone mark keeps its name at every punctuation level and in natural reading: the user
+    // asked for that character.
+    const bool loneSign = ptbr::Trim(text).size() == 1;
     if (s.VoiceEngineActive) {
-        SpeakWithEngine(text);  // the engine gets the text unchanged
+        // The engine gets the text unchanged, but for the signs the reading level leaves out.
+        SpeakWithEngine(loneSign ? text : TextForVoiceAtLevel(text, PunctuationSettings().reading));
         return;
     }
-    // A lone mark keeps its name even in natural reading: the user asked for that character.
     bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
     TextSplitter split;
     StartTextSplitter(split,
@@ -199,6 +213,6 @@ void SpeakText(const std::string& text) {
             return;
         }
         if (!NextSpeechPiece(split, piece)) return;
-        SpeakPiece(piece, natural);
+        SpeakPiece(piece, natural, PieceNamed(piece, loneSign));
     }
 }

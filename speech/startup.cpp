@@ -15,6 +15,7 @@
 #include "platform/os/profile.h"
 #include "speech/config.h"
 #include "speech/speech.h"
+#include "speech/speech_preferences.h"
 #include "speech/wave.h"
 #include "tradutor/diphone.h"
 #include "tradutor/voice_engine.h"
@@ -137,6 +138,7 @@ void StartSpeech(int level, const std::string& promptFolder) {
     if (level < 1) level = IntegerAsItComes("TRADUTOR", "VELOCIDADE");
     if (level < 1 || level > 5) level = kDefaultLevel;
     ApplySpeechSettings(level);
+    LoadSpeechPreferences();
     int started = StartDiphoneSynth();
     if (started != 0) ReportStartFailure(started);
 

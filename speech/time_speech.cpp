@@ -6,6 +6,7 @@
 #include "crt/crt.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
+#include "speech/speech_history.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int DayOfWeekIndex(int day, int month, int year) {
 }
 
 void SpeakTime(std::uint16_t hour, std::uint16_t minute) {
+    const std::string minutes = (minute < 10 ? "0" : "") + std::to_string(minute);
+    const SpokenScope spoken(SpokenKind::Time, std::to_string(hour) + ":" + minutes);
     SpeakNumber(hour, true);  // uma hora, duas horas, vinte e uma horas
     SpeakPrompt(hour < 2 ? "_hora" : "_horas");
     if (minute == 0) return;
@@ -41,6 +44,8 @@ void SpeakTime(std::uint16_t hour, std::uint16_t minute) {
 }
 
 void SpeakDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
+    const SpokenScope spoken(SpokenKind::Date, std::to_string(day) + "/" + std::to_string(month) +
+                                                   "/" + std::to_string(year));
     // A month outside 1 to 12 has neither a weekday nor a name to say.
     const bool validMonth = month >= 1 && month <= 12;
     if (validMonth) SpeakPrompt(kWeekdayPrompts[DayOfWeekIndex(day, month, year)]);

@@ -52,6 +52,15 @@ protected:
     fs::path previous_;
 };
 
+// A value written is read back, and the rest of the file stays.
+TEST_F(ConfigTest, WrittenValueIsReadBack) {
+    WriteWindowsIni("[TRADUTOR]\nVELOCIDADE=2\n");
+    ASSERT_TRUE(WriteConfigValue("FALA", "ECO", "AMBOS"));
+    EXPECT_EQ(ReadConfigValue("FALA", "ECO"), "AMBOS");
+    EXPECT_EQ(ReadConfigValue("TRADUTOR", "VELOCIDADE"), "2");
+    EXPECT_FALSE(fs::exists(root_ / "start" / "KELMAR.INI"));
+}
+
 TEST_F(ConfigTest, StartFolderIsTheCurrentFolderAtStart) {
     EXPECT_EQ(StartFolder(), (root_ / "start").string());
     fs::current_path(root_);

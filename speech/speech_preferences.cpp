@@ -1,0 +1,82 @@
+// Loading the speech preferences from KELMAR.INI, and the keys that change them.
+#include "speech/speech_preferences.h"
+
+#include <iostream>
+#include <string>
+
+#include "platform/os/cp1252.h"
+#include "speech/config.h"
+#include "speech/punctuation.h"
+#include "speech/speech.h"
+#include "speech/typing_echo.h"
+
+namespace {
+
+constexpr char kSection[] = "FALA";
+constexpr char kReadingKey[] = "PONTUACAO";
+constexpr char kTypingKey[] = "PONTUACAOECO";
+constexpr char kEchoKey[] = "ECO";
+
+struct SpeechPreferencesState {
+    bool loaded = false;
+};
+
+SpeechPreferencesState& State() {
+    static SpeechPreferencesState state;
+    return state;
+}
+
+std::string Upper(const char* word) {
+    return UpperCaseLatin1(word);
+}
+
+void Unknown(const char* key, const std::string& value, const char* kept) {
+    std::cerr << "KELMAR.INI: [" << kSection << "] " << key << "=" << plat::Cp1252ToUtf8(value)
+              << " is not a known value; " << Upper(kept) << " is kept\n";
+}
+
+void LoadLevel(const char* key, PunctuationLevel& level) {
+    const std::string value = ReadConfigValue(kSection, key);
+    if (!value.empty() && !PunctuationLevelFromWord(value, level))
+        Unknown(key, value, PunctuationLevelWord(level));
+}
+
+void LoadEchoMode(EchoMode& mode) {
+    const std::string value = ReadConfigValue(kSection, kEchoKey);
+    if (!value.empty() && !EchoModeFromWord(value, mode))
+        Unknown(kEchoKey, value, EchoModeWord(mode));
+}
+
+void SayAndKeep(const std::string& said, const char* key, const char* word) {
+    SpeakText(said + word);
+    WriteConfigValue(kSection, key, Upper(word));
+}
+
+}  // namespace
+
+void LoadSpeechPreferences() {
+    if (State().loaded) return;
+    State().loaded = true;
+    LoadLevel(kReadingKey, PunctuationSettings().reading);
+    LoadLevel(kTypingKey, PunctuationSettings().typing);
+    LoadEchoMode(TypingEcho().mode);
+}
+
+// The announcements carry no sign: at the level "all" a colon would be named.
+void CycleReadingPunctuation() {
+    PunctuationLevel& level = PunctuationSettings().reading;
+    level = NextPunctuationLevel(level);
+    SayAndKeep("pontua\xE7\xE3o ", kReadingKey, PunctuationLevelWord(level));
+}
+
+void CycleTypingPunctuation() {
+    PunctuationLevel& level = PunctuationSettings().typing;
+    level = NextPunctuationLevel(level);
+    SayAndKeep("pontua\xE7\xE3o do eco ", kTypingKey, PunctuationLevelWord(level));
+}
+
+void CycleEchoMode() {
+    EchoMode& mode = TypingEcho().mode;
+    mode = NextEchoMode(mode);
+    SayAndKeep("eco ", kEchoKey, EchoModeWord(mode));
+}

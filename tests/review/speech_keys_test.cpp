@@ -1,0 +1,89 @@
+// The shared speech keys and key help inside screen review: Ctrl+Shift with a function key is
+// not the review's Ctrl+function key, and with key help on each review key says what it does
+// and leaves the review position where it was.
+#include "review_fixture.h"
+
+namespace reviewtest {
+namespace {
+
+struct HelpCase {
+    const char* key;
+    const char* description;  // UTF-8
+};
+
+void PrintTo(const HelpCase& c, std::ostream* out) {
+    *out << c.key;
+}
+
+const HelpCase kReviewHelp[] = {
+    {"Space", "diz a linha"},
+    {"Enter", "desce uma linha sem falar"},
+    {"Tab", "vai ao campo seguinte"},
+    {"shift+Tab", "volta ao campo anterior"},
+    {"Backspace", "diz o caractere à esquerda e volta"},
+    {"Left", "diz o caractere à esquerda e volta"},
+    {"Right", "diz o caractere e avança"},
+    {"Up", "sobe uma linha e a diz"},
+    {"Down", "desce uma linha e a diz"},
+    {"PageUp", "vai à primeira linha e a diz"},
+    {"PageDown", "vai à última linha e a diz"},
+    {"Home", "vai ao início da linha"},
+    {"End", "vai ao fim da linha"},
+    {"ctrl+Left", "volta uma palavra"},
+    {"ctrl+Right", "avança uma palavra"},
+    {"ctrl+PageUp", "vai à primeira letra da tela"},
+    {"ctrl+PageDown", "vai à última letra da tela"},
+    {"F1", "diz a palavra seguinte"},
+    {"ctrl+F1", "diz o campo"},
+    {"F5", "procura um texto"},
+    {"ctrl+F5", "procura de novo"},
+    {"F6", "vai a uma linha e coluna"},
+    {"ctrl+c", "copia a tela"},
+    {"ctrl+k", "diz a linha e a coluna"},
+    {"ctrl+l", "diz a linha e a coluna"},
+    {"t", "começa um comando de leitura de duas letras"},
+    {"F2", "nada"},
+    {"ctrl+shift+F5", "muda a pontuação da leitura"},
+};
+
+class ReviewKeyHelp : public ReviewTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// Help on, the key, help off with Esc (review goes on), then the history's back and copy bring
+// the description to the clipboard; the second Esc leaves review.
+TEST_P(ReviewKeyHelp, KeySaysWhatItDoesAndDoesNothing) {
+    ReviewSetup setup;
+    setup.screen = {"casa bonita", "janela"};
+    setup.column = 5;
+    setup.row = 2;
+    setup.keys = "key ctrl+shift+F7\nkey " + std::string(GetParam().key) +
+                 "\nkey Esc\nkey ctrl+shift+F2\nkey ctrl+shift+F4\nkey Esc\n";
+    const ReviewRun run = Run(setup);
+    EXPECT_EQ(Heard(run), "speech click") << stderr_;
+    EXPECT_EQ(run.clipboard, GetParam().description);
+    ASSERT_EQ(run.reports.size(), 1u) << stderr_;
+    EXPECT_EQ(run.reports[0].substr(0, run.reports[0].find('|')), "review 2 5");
+}
+
+INSTANTIATE_TEST_SUITE_P(ReviewKeys, ReviewKeyHelp, ::testing::ValuesIn(kReviewHelp),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.key))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+// The row is read word by word; the repeat says the last word read, and Ctrl+Shift+F5 changes
+// the punctuation level where Ctrl+F5 would have searched (two beeps with nothing to search).
+TEST_F(ReviewTest, SharedKeysAreNotTheReviewKeys) {
+    ReviewSetup setup;
+    setup.screen = {"casa bonita"};
+    setup.keys = "key Space\nkey ctrl+shift+F1\nkey ctrl+shift+F4\nkey ctrl+shift+F5\nkey Esc\n";
+    const ReviewRun run = Run(setup);
+    // The reading, its click at the row's end, the repeat, the copy's click, the new level.
+    EXPECT_EQ(Heard(run), "speech click speech click speech") << stderr_;
+    EXPECT_EQ(run.clipboard, "bonita");
+    EXPECT_NE(ReadText(folder_ / "KELMAR.INI").find("PONTUACAO=NENHUMA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reviewtest
