@@ -28,10 +28,9 @@ constexpr double kFastestWpm = 450;
 // Words per minute of the engine at duration factor 1, measured over the benchmark's
 // sentences; the factor for a rate is this over the rate's words per minute.
 constexpr double kNaturalWpmAtOne = 175;
-// Words per minute of the diphone voice's five speed levels, measured the same way; a rate
-// takes the level nearest to its words per minute, and the gap between words moves it the
-// rest of the way.
-constexpr double kDiphoneLevelWpm[5] = {150, 195, 250, 320, 400};
+// Words per minute of the diphone voice's five speed levels on running text read naturally
+// (bench/voice_pace); a rate takes the level nearest to its words per minute.
+constexpr double kDiphoneLevelWpm[5] = {132, 167, 211, 264, 441};
 constexpr std::size_t kLongestRun = 900;  // what the letter-to-sound rules take at once
 constexpr int kLongestDigitRun = 15;      // longer runs of digits are said digit by digit
 constexpr const char* kPauseSigns = ".,;:!?";
