@@ -3,6 +3,7 @@
 // then the speaking itself: both voices, marks, STOP, characters, and a voice that cannot start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -188,6 +189,21 @@ TEST_F(ModuleSpeaking, StopCutsALongTextAtOnce) {
     Spoken next = SpeakWith(module_, "rate=0\n", "SPEAK\nOi.\n.\n");
     ASSERT_TRUE(next.ended);
     EXPECT_EQ(next.heard.lines.back(), "702 END");
+}
+
+TEST_F(ModuleSpeaking, ASpeakWhileSpeakingIsQueuedAndSpokenAfter) {
+    module_.Send("SPEAK\nPrimeira mensagem, um pouco longa para durar.\n.\n");
+    Heard heard;
+    ASSERT_TRUE(module_.Until(heard, [](const std::string& l) { return l == "701 BEGIN"; }));
+    module_.Send("SPEAK\nSegunda.\n.\n");
+    int ends = 0;
+    ASSERT_TRUE(
+        module_.Until(heard, [&](const std::string& l) { return IsEnd(l) && ++ends == 2; }));
+    std::vector<std::string> events;
+    for (const std::string& l : heard.lines)
+        if (l[0] == '7') events.push_back(l);
+    EXPECT_EQ(events, (std::vector<std::string>{"701 BEGIN", "702 END", "701 BEGIN", "702 END"}));
+    EXPECT_EQ(std::count(heard.lines.begin(), heard.lines.end(), "200 OK SPEAKING"), 2);
 }
 
 TEST_F(ModuleSpeaking, AMessageOfAMegabyteIsSpokenAndStoppedOneTooLongIsRefused) {
