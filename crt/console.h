@@ -47,6 +47,8 @@ struct ConsoleWindow {
     std::vector<std::uint8_t> toneImage;  // empty: no tone playing
     bool caretShown = false;
     bool toldNoChords = false;  // the chord keyboard was refused, and the user told why
+    std::string noticeToSay;    // shown already, to be said at the next key wait
+    NoticeSpeaker noticeSpeaker = nullptr;
 
     // ---- settings and lifecycle ----
     bool fixedColours = false;

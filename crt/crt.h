@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 // ---- screen and text output ----
 void ClearScreen();
@@ -52,6 +53,11 @@ int ConsoleWindowHandle();
 // Handler for the wave-block-done notification (message 957); installed by the wave output.
 using WaveDoneHandler = void (*)(std::uintptr_t wparam, std::intptr_t lparam);
 void SetWaveDoneHandler(WaveDoneHandler handler);
+// Who says the console's own notices aloud (the speech services, while they run; none: shown
+// only). A notice raised while a key is handled is said from the next key wait, never from
+// inside the window's key handling.
+using NoticeSpeaker = void (*)(const std::string& text);
+void SetNoticeSpeaker(NoticeSpeaker speaker);
 
 // Unit start of the console (registers the window class, binds the standard streams).
 void StartKmCrtUnit();

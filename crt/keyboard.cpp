@@ -228,6 +228,15 @@ bool HandleAltKey(std::uint32_t key) {
     return false;
 }
 
+// Outside the key handling, where speech may wait for its end (and a key may cut it).
+void SayPendingNotice() {
+    ConsoleWindow& con = TheConsole();
+    if (con.noticeToSay.empty()) return;
+    const std::string text = std::move(con.noticeToSay);
+    con.noticeToSay.clear();
+    if (con.noticeSpeaker) con.noticeSpeaker(text);
+}
+
 bool IsBreakKey(std::uint32_t key) {
     return key == plat::kKeyCancel || (key == plat::kKeyBreak && CtrlHeld());
 }
@@ -346,6 +355,7 @@ std::uint8_t ReadKeyCode() {
         con.waiting = true;
         if (con.focused) ShowInputCaret();
         do {
+            SayPendingNotice();
             plat::WaitMessage();
         } while (!KeyAvailable());
         if (con.focused) RemoveInputCaret();
@@ -389,6 +399,10 @@ void DelayMs(std::uint16_t milliseconds) {
     if (TheConsole().window != 0) DispatchPending(TheConsole().window);
 }
 
+void SetNoticeSpeaker(NoticeSpeaker speaker) {
+    TheConsole().noticeSpeaker = speaker;
+}
+
 void SetBrailleMode(int mode) {
     ConsoleWindow& con = TheConsole();
     if (mode > 2) mode = 1;
@@ -396,12 +410,13 @@ void SetBrailleMode(int mode) {
     if (mode != 0 && !plat::KeyReleasesReported()) {
         // Chords are typed by releasing keys held together: where releases are not reported,
         // the chord keyboard would turn every letter into nothing. It stays off, and says why.
+        // Shown and said once; a tone at every later press would tell nothing more.
         if (!con.toldNoChords) {
             plat::ShowMessage(kNoChordsMessage);
+            con.noticeToSay = kNoChordsMessage;
             con.toldNoChords = true;
         }
         mode = 0;
-        SoundTone(100);
     }
     if (mode == 0) {
         con.chord = 0;

@@ -23,6 +23,9 @@ constexpr char kClassName[] = "KmWinCrt";
 constexpr char kIniName[] = "KELMAR.INI";
 constexpr std::size_t kSettingCapacity = 80;
 constexpr std::size_t kCaptionLimit = 79;
+// The cell sizes a user may set, in pixels: beyond them no font is made and nothing is drawn.
+constexpr SettingRange kFontWidthRange{4, 64, "pixels"};
+constexpr SettingRange kFontHeightRange{8, 128, "pixels"};
 
 std::string ReadSetting(const char* section, const char* key, const char* defaultValue,
                         std::size_t capacity = kSettingCapacity) {
@@ -68,11 +71,12 @@ int ReadZoomFactor() {
 
 // Missing or empty: a size proportional to the work area, but never so large that the grid
 // would not fit it (13 pixels a column on a 1024-pixel screen would hide column 80). A size the
-// user set is kept as set.
+// user set is kept as set, within what a font can be made at.
 int ReadFontSize(const char* key, int workAreaSize, int referenceSize, int referenceFont,
-                 int largest) {
+                 int largest, const SettingRange& range) {
     const std::string value = ReadSetting("VIDEO", key, "");
-    if (!value.empty()) return static_cast<int>(ConfigDecimal(value).value);
+    if (!value.empty())
+        return static_cast<int>(HeldSetting("VIDEO", key, value, ConfigDecimal(value), range));
     return std::max(0, std::min(workAreaSize * referenceFont / referenceSize, largest));
 }
 
@@ -324,10 +328,11 @@ WindowSettings ReadWindowSettings() {
     const int frameWidth = plat::SystemMetric(plat::Metric::FrameWidth);
     const int frameHeight = plat::SystemMetric(plat::Metric::FrameHeight);
     const int caption = plat::SystemMetric(plat::Metric::CaptionHeight);
-    s.fontWidth =
-        ReadFontSize("LARGURALETRA", width, 1024, 13, (width - 2 * frameWidth) / kScreenColumns);
-    s.fontHeight = ReadFontSize("ALTURALETRA", height, 734, 28,
-                                (height - 2 * frameHeight - caption) / kScreenRows);
+    s.fontWidth = ReadFontSize("LARGURALETRA", width, 1024, 13,
+                               (width - 2 * frameWidth) / kScreenColumns, kFontWidthRange);
+    s.fontHeight =
+        ReadFontSize("ALTURALETRA", height, 734, 28,
+                     (height - 2 * frameHeight - caption) / kScreenRows, kFontHeightRange);
     const std::string corner = ReadSetting("VIDEO", "CANTOTELA", "SIM");
     s.maximise = !corner.empty() && !FirstLetterIsS(corner);
     return s;

@@ -8,7 +8,16 @@
  * Error codes of lastError_MBR: 0 none, 1 the database cannot be used, 2 a line that is no
  * phoneme line, 3 a diphone missing from the voice (only while setNoError_MBR is 0: with 1 the
  * pair is still joined through silence but only lastErrorStr_MBR tells), 4 not initialised,
- * 5 an unknown output type. Functions that return int give -1 on failure. */
+ * 5 an unknown output type. Functions that return int give -1 on failure.
+ *
+ * No entry point lets a C++ exception out: a failure inside (memory running out among them)
+ * becomes the error code and lastErrorStr_MBR's text. init_MBR takes only a regular file of at
+ * most 256 MiB (268435456 bytes) whose header matches its size, and reads its header before the
+ * rest: a device, a FIFO, a folder or a bigger file fails at once with error 1.
+ *
+ * Sound is made as the lines come: a phoneme's sound is held back for the pitch points that
+ * follow it, but never more than one second of it, so a long stretch without points is heard
+ * as it is written, at the last pitch given. */
 #ifndef KELMAR_MBROLA_H
 #define KELMAR_MBROLA_H
 

@@ -2,6 +2,8 @@
 // per process, as callers expect: the state lives in one struct here.
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,16 @@ void Fail(int code, std::string text) {
     Lib().lastErrorText = std::move(text);
 }
 
+// Fail for the exception handlers, where even copying the text may fail.
+void NoteFailure(int code, const char* text) noexcept {
+    Lib().lastError = code;
+    try {
+        Lib().lastErrorText = text;
+    } catch (...) {
+        Lib().lastErrorText.clear();
+    }
+}
+
 // A warning the synthesis left behind (a missing diphone).
 void TakeWarning() {
     MbrolaLibrary& l = Lib();
@@ -71,12 +83,39 @@ void WriteLine(std::string_view line) {
     TakeWarning();
 }
 
-int CopyText(const std::string& text, char* buffer, int length) {
+constexpr char kVersion[] = "kelmar diphone synthesizer 1.0";
+
+int CopyText(std::string_view text, char* buffer, int length) noexcept {
     if (buffer == nullptr || length <= 0) return 0;
     std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return static_cast<int>(n);
+}
+
+// Every entry point runs through here: no C++ exception may cross into a C caller (it would end
+// the host program). What was thrown becomes the error code and its text, and the entry point
+// gives `failed`.
+template <typename Result, typename Body>
+Result Guarded(Result failed, int code, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        NoteFailure(code, "out of memory");
+    } catch (const std::exception& e) {
+        NoteFailure(code, e.what());
+    } catch (...) {
+        NoteFailure(code, "internal error");
+    }
+    return failed;
+}
+
+template <typename Body>
+void GuardedVoid(int code, Body body) noexcept {
+    Guarded(0, code, [&] {
+        body();
+        return 0;
+    });
 }
 
 // A phoneme built through the init_Phone calls; kept only for callers that use them.
@@ -88,18 +127,22 @@ struct PhoneRecord {
 
 extern "C" int init_MBR(const char* databasePath) {
     close_MBR();
-    MbrolaLibrary& l = Lib();
-    std::string error;
-    if (databasePath == nullptr || !mbr::LoadVoiceDatabase(databasePath, l.db, error)) {
-        Fail(kBadDatabase, databasePath == nullptr ? "no database given" : error);
-        return -1;
-    }
-    l.ready = true;
-    l.synthesis = mbr::Synthesis{};
-    l.synthesis.db = &l.db;
-    l.synthesis.volume = l.volume;
-    Fail(kNoError, "");
-    return 0;
+    const int result = Guarded(-1, kBadDatabase, [&] {
+        MbrolaLibrary& l = Lib();
+        std::string error;
+        if (databasePath == nullptr || !mbr::LoadVoiceDatabase(databasePath, l.db, error)) {
+            Fail(kBadDatabase, databasePath == nullptr ? "no database given" : error);
+            return -1;
+        }
+        l.ready = true;
+        l.synthesis = mbr::Synthesis{};
+        l.synthesis.db = &l.db;
+        l.synthesis.volume = l.volume;
+        Fail(kNoError, "");
+        return 0;
+    });
+    if (result < 0) close_MBR();  // nothing half loaded stays
+    return result;
 }
 
 extern "C" int init_rename_MBR(const char* databasePath, const char* /*rename*/,
@@ -110,54 +153,63 @@ extern "C" int init_rename_MBR(const char* databasePath, const char* /*rename*/,
 extern "C" void close_MBR() {
     MbrolaLibrary& l = Lib();
     l.ready = false;
-    l.synthesis = mbr::Synthesis{};
-    l.db = mbr::VoiceDatabase{};
+    GuardedVoid(kNotReady, [&] {
+        l.synthesis = mbr::Synthesis{};
+        l.db = mbr::VoiceDatabase{};
+    });
 }
 
 extern "C" int write_MBR(const char* text) {
-    if (!Lib().ready) {
-        Fail(kNotReady, "no database loaded");
-        return -1;
-    }
-    if (text == nullptr) return 0;
-    std::string_view all(text);
-    std::size_t at = 0;
-    while (at <= all.size()) {
-        std::size_t end = all.find('\n', at);
-        if (end == std::string_view::npos) end = all.size();
-        WriteLine(all.substr(at, end - at));
-        at = end + 1;
-    }
-    return Lib().lastError == kNoError ? 1 : -1;
+    return Guarded(-1, kBadLine, [&] {
+        if (!Lib().ready) {
+            Fail(kNotReady, "no database loaded");
+            return -1;
+        }
+        if (text == nullptr) return 0;
+        std::string_view all(text);
+        std::size_t at = 0;
+        while (at <= all.size()) {
+            std::size_t end = all.find('\n', at);
+            if (end == std::string_view::npos) end = all.size();
+            WriteLine(all.substr(at, end - at));
+            at = end + 1;
+        }
+        return Lib().lastError == kNoError ? 1 : -1;
+    });
 }
 
 extern "C" int flush_MBR() {
-    if (!Lib().ready) return 0;
-    mbr::FlushSynthesis(Lib().synthesis);
-    TakeWarning();
-    return 1;
+    return Guarded(-1, kBadLine, [] {
+        if (!Lib().ready) return 0;
+        mbr::FlushSynthesis(Lib().synthesis);
+        TakeWarning();
+        return 1;
+    });
 }
 
 extern "C" int read_MBR(short* buffer, int wanted) {
-    if (!Lib().ready || buffer == nullptr || wanted <= 0) return 0;
-    return static_cast<int>(
-        mbr::ReadSamples(Lib().synthesis, buffer, static_cast<std::size_t>(wanted)));
+    return Guarded(-1, kBadLine, [&] {
+        if (!Lib().ready || buffer == nullptr || wanted <= 0) return 0;
+        return static_cast<int>(
+            mbr::ReadSamples(Lib().synthesis, buffer, static_cast<std::size_t>(wanted)));
+    });
 }
 
 // Only 16-bit linear output (type 0) is made; other types read nothing.
 extern "C" int readtype_MBR(char* buffer, int wanted, int type) {
     if (type != 0) {
-        Fail(kBadType, "only 16-bit linear output is made");
+        NoteFailure(kBadType, "only 16-bit linear output is made");
         return -1;
     }
     return read_MBR(reinterpret_cast<short*>(buffer), wanted);
 }
 
 extern "C" int reset_MBR() {
-    MbrolaLibrary& l = Lib();
-    mbr::ResetSynthesis(l.synthesis);
-    Fail(kNoError, "");
-    return 1;
+    return Guarded(-1, kNotReady, [] {
+        mbr::ResetSynthesis(Lib().synthesis);
+        Fail(kNoError, "");
+        return 1;
+    });
 }
 
 extern "C" int lastError_MBR() {
@@ -194,26 +246,30 @@ extern "C" float getVolumeRatio_MBR() {
 }
 
 extern "C" int getVersion_MBR(char* buffer, int length) {
-    return CopyText("kelmar diphone synthesizer 1.0", buffer, length);
+    return CopyText(kVersion, buffer, length);
 }
 
 extern "C" int getDatabaseInfo_MBR(char* buffer, int length, int index) {
-    const MbrolaLibrary& l = Lib();
-    if (!l.ready || index != 0) return CopyText("", buffer, length);
-    std::string info =
-        std::to_string(l.db.diphones.size()) + " diphones at " + std::to_string(l.db.rate) + " Hz";
-    return CopyText(info, buffer, length);
+    return Guarded(-1, kNotReady, [&] {
+        const MbrolaLibrary& l = Lib();
+        if (!l.ready || index != 0) return CopyText("", buffer, length);
+        std::string info = std::to_string(l.db.diphones.size()) + " diphones at " +
+                           std::to_string(l.db.rate) + " Hz";
+        return CopyText(info, buffer, length);
+    });
 }
 
 // Callers may hand in a parser of their own; lines are always read as phoneme lines here.
 extern "C" void setParser_MBR(void* /*parser*/) {}
 
 extern "C" void* init_Phone(const char* name, float milliseconds) {
-    auto* phone = new PhoneRecord;
-    phone->line.name = name != nullptr ? name : "_";
-    phone->line.milliseconds =
-        std::clamp(static_cast<double>(milliseconds), 0.0, mbr::kMaxPhonemeMs);
-    return phone;
+    return Guarded<void*>(nullptr, kBadLine, [&]() -> void* {
+        auto* phone = new PhoneRecord;
+        phone->line.name = name != nullptr ? name : "_";
+        phone->line.milliseconds =
+            std::clamp(static_cast<double>(milliseconds), 0.0, mbr::kMaxPhonemeMs);
+        return phone;
+    });
 }
 
 extern "C" void reset_Phone(void* phone) {
@@ -226,6 +282,8 @@ extern "C" void close_Phone(void* phone) {
 
 extern "C" void appendf0_Phone(void* phone, float percent, float hertz) {
     if (phone == nullptr) return;
-    auto& points = static_cast<PhoneRecord*>(phone)->line.points;
-    if (points.size() < mbr::kMaxPointsPerLine) points.push_back({percent, hertz});
+    GuardedVoid(kBadLine, [&] {
+        auto& points = static_cast<PhoneRecord*>(phone)->line.points;
+        if (points.size() < mbr::kMaxPointsPerLine) points.push_back({percent, hertz});
+    });
 }

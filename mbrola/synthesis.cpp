@@ -8,6 +8,11 @@ namespace mbr {
 namespace {
 
 constexpr double kSamplesPerMs = kVoiceRate / 1000.0;
+// The voice's periods laid at the pitch of speech come out some 10 dB below its recordings and
+// the other voices of the system (bench/voice_loudness measures them all on one text): made up
+// here, with the loudest peaks bent under full scale from the knee on.
+constexpr float kSpeechLevelGain = 3.2f;
+constexpr float kSoftKnee = 24000.0f;
 
 std::int64_t MsToSamples(double ms) {
     return std::llround(ms * kSamplesPerMs);
@@ -40,12 +45,20 @@ void AddPitchPoint(Synthesis& s, double at, double hertz) {
 }
 
 // Where sound may be made up to: the second half of the last phone waits for the phone after
-// it, and the pitch for its next point.
+// it, and the pitch for its next point. The pitch waits only so long: phones without points
+// (a long word has them at its start only) would otherwise be held, and their sound with them,
+// until the end of the utterance. Beyond kMaxHeldSamples the pitch stays flat at its last point.
 double Horizon(const Synthesis& s, bool flushing) {
     if (s.phones.empty()) return s.nextMark;
     if (flushing) return static_cast<double>(s.phones.back().end);
-    if (s.pitch.empty()) return s.nextMark;
-    return std::min(static_cast<double>(s.phones.back().Middle()), s.pitch.back().at);
+    const double middle = static_cast<double>(s.phones.back().Middle());
+    const double pitchKnown = s.pitch.empty() ? s.nextMark : s.pitch.back().at;
+    return std::min(middle, std::max(pitchKnown, middle - kMaxHeldSamples));
+}
+
+// Pitch points that marks have passed are not needed: only the one before the next mark is.
+void DropPassedPitch(Synthesis& s) {
+    while (s.pitch.size() >= 2 && s.pitch[1].at <= s.nextMark) s.pitch.pop_front();
 }
 
 // The stretch of a diphone that sounds one half of a phone, and where it goes.
@@ -173,12 +186,20 @@ void LayMark(Synthesis& s, bool flushing) {
     s.nextMark = t + period;
 }
 
+// A sample brought to the speech level, its peaks bent softly under full scale rather than cut.
+float Levelled(float v) {
+    const float a = std::fabs(v * kSpeechLevelGain);
+    if (a <= kSoftKnee) return v * kSpeechLevelGain;
+    constexpr float kRoom = 32767.0f - kSoftKnee;
+    return std::copysign(kSoftKnee + kRoom * std::tanh((a - kSoftKnee) / kRoom), v);
+}
+
 void MoveToReady(Synthesis& s, std::int64_t upTo) {
     std::int64_t count = upTo - s.pendingStart;
     if (count <= 0) return;
     EnsurePending(s, upTo);
     for (std::int64_t i = 0; i < count; ++i) {
-        float v = std::clamp(s.pending[static_cast<std::size_t>(i)], -32768.0f, 32767.0f);
+        const float v = Levelled(s.pending[static_cast<std::size_t>(i)]);
         s.ready.push_back(static_cast<std::int16_t>(std::lround(v)));
     }
     s.pending.erase(s.pending.begin(), s.pending.begin() + count);
@@ -189,6 +210,9 @@ void Render(Synthesis& s, bool flushing) {
     if (s.db == nullptr || s.phones.empty()) return;
     double horizon = Horizon(s, flushing);
     while (s.nextMark < horizon) LayMark(s, flushing);
+    // Phones of no length and unvoiced stretches leave these behind without a mark to drop them.
+    DropPassedPhones(s, s.nextMark);
+    DropPassedPitch(s);
     // Windows laid later start no earlier than one half-window before the next mark.
     auto finished = static_cast<std::int64_t>(std::floor(s.nextMark)) - HalfWindow(s) - 1;
     MoveToReady(s, std::min(finished, s.phones.back().end));

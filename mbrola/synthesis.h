@@ -7,7 +7,8 @@
 // and after the last.
 //
 // Sound is made as soon as what it depends on is known: a half-phoneme needs its neighbour and
-// the pitch needs the next point, so samples come out line by line and all at a flush.
+// the pitch needs the next point (waited for a second at most), so samples come out line by
+// line and all at a flush.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,8 @@ namespace mbr {
 
 inline constexpr double kMinHertz = 40;
 inline constexpr double kMaxHertz = 1000;
+// The most sound (a second) held back while the pitch of what follows is not yet known.
+inline constexpr double kMaxHeldSamples = kVoiceRate;
 
 struct PlacedPhone {
     std::string name;

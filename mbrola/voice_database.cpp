@@ -1,8 +1,12 @@
 #include "voice_database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace mbr {
@@ -47,9 +51,10 @@ struct Counts {
     std::uint32_t diphones = 0, marks = 0, samples = 0;
 };
 
-bool ReadHeader(const std::uint8_t* data, std::size_t size, VoiceDatabase& db, Counts& c,
-                std::string& error) {
-    if (size < kHeaderBytes || std::memcmp(data, kDatabaseMagic, 8) != 0) {
+// `size` is the whole file's; `data` holds at least its first `available` bytes.
+bool ReadHeader(const std::uint8_t* data, std::size_t available, std::size_t size,
+                VoiceDatabase& db, Counts& c, std::string& error) {
+    if (available < kHeaderBytes || std::memcmp(data, kDatabaseMagic, 8) != 0) {
         error = "not a voice database (no KMBRDB1 header)";
         return false;
     }
@@ -116,7 +121,7 @@ bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabas
                         std::string& error) {
     db = VoiceDatabase{};
     Counts c;
-    if (!ReadHeader(data, size, db, c, error)) return false;
+    if (!ReadHeader(data, size, size, db, c, error)) return false;
     const std::uint8_t* records = data + kHeaderBytes;
     const std::uint8_t* marks = records + std::size_t{c.diphones} * kRecordBytes;
     const std::uint8_t* samples = marks + std::size_t{c.marks} * 4;
@@ -145,20 +150,60 @@ bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabas
     return true;
 }
 
-bool LoadVoiceDatabase(const std::string& path, VoiceDatabase& db, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+namespace {
+
+// Opened without waiting for a writer (a FIFO would block the open), then taken only when it is
+// a regular file of at most kMaxDatabaseBytes: a device such as /dev/zero would never end.
+int OpenRegularFile(const std::string& path, std::size_t& size, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = path + ": cannot be opened";
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxDatabaseBytes) {
+        error = path + ": " + std::to_string(st.st_size) + " bytes, more than a voice database" +
+                " may have (" + std::to_string(kMaxDatabaseBytes) + ")";
+    } else {
+        size = static_cast<std::size_t>(st.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+bool ReadExactly(int fd, std::uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, out + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadVoiceDatabase(const std::string& path, VoiceDatabase& db, std::string& error) {
+    std::size_t size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0) return false;
+    // The header is checked against the file's size before the rest is read.
+    std::vector<std::uint8_t> image(std::min(size, kHeaderBytes));
+    Counts counts;
+    bool ok = ReadExactly(fd, image.data(), image.size());
+    if (ok && !ReadHeader(image.data(), image.size(), size, db, counts, error)) {
+        ::close(fd);
+        error = path + ": " + error;
         return false;
     }
-    std::vector<std::uint8_t> image;
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        image.insert(image.end(), chunk, chunk + got);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
+    image.resize(size);
+    ok = ok && ReadExactly(fd, image.data() + kHeaderBytes, size - kHeaderBytes);
+    ::close(fd);
+    if (!ok) {
         error = path + ": cannot be read";
         return false;
     }

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t kVoicedBit = 0x80000000u;
 // Bounds that keep a damaged file from asking for absurd amounts of memory.
 inline constexpr std::uint32_t kMaxDiphones = 20000;
 inline constexpr std::uint32_t kMaxDiphoneSamples = 5 * kVoiceRate;
+// The largest file taken as a database (a Portuguese voice is a few megabytes): a bigger one,
+// or anything but a regular file, is refused before it is read.
+inline constexpr std::size_t kMaxDatabaseBytes = 256u << 20;
 
 struct PitchMark {
     std::uint32_t offset = 0;
@@ -66,6 +69,7 @@ struct VoiceDatabase {
 // Parses a database image; on failure returns false with the reason in `error`.
 bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabase& db,
                         std::string& error);
+// Only a regular file of at most kMaxDatabaseBytes, whose header matches its size, is read.
 bool LoadVoiceDatabase(const std::string& path, VoiceDatabase& db, std::string& error);
 // The image of a database (what the voice builder writes).
 std::vector<std::uint8_t> SerializeVoiceDatabase(const VoiceDatabase& db);

@@ -111,13 +111,19 @@ ConfigNumber ParseNumber(const std::string& text, bool allowHex) {
     const long base = hex ? 16 : 10;
     const long limit = negative ? kLargestNumber + 1 : kLargestNumber;
     long value = 0;
+    int overflow = 0;
     std::size_t digits = 0;
     for (; i < text.size(); ++i, ++digits) {
         const int d = DigitValue(text[i], hex);
-        if (d < 0 || value > (limit - d) / base) break;
+        if (d < 0) break;
+        if (value > (limit - d) / base) {
+            overflow = negative ? -1 : 1;
+            break;
+        }
         value = value * base + d;
     }
     ConfigNumber result;
+    result.overflow = overflow;
     result.valid = digits > 0 && i == text.size();
     result.value = result.valid && negative ? -value : value;
     return result;
@@ -137,6 +143,18 @@ ConfigNumber ConfigInteger(const std::string& text) {
 
 ConfigNumber ConfigDecimal(const std::string& text) {
     return ParseNumber(text, false);
+}
+
+long HeldSetting(const std::string& section, const std::string& key, const std::string& text,
+                 const ConfigNumber& number, const SettingRange& range) {
+    long value = number.value;
+    if (number.overflow != 0) value = number.overflow < 0 ? range.least - 1 : range.most + 1;
+    if (value >= range.least && value <= range.most) return value;
+    const long used = value < range.least ? range.least : range.most;
+    std::cerr << "KELMAR.INI: [" << section << "] " << key << "=" << text
+              << " is outside its range " << range.least << " to " << range.most
+              << (*range.unit ? " " : "") << range.unit << "; " << used << " is used\n";
+    return used;
 }
 
 bool WriteConfigValue(const std::string& section, const std::string& key,

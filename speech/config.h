@@ -9,6 +9,7 @@ std::string ReadConfigValue(const std::string& section, const std::string& key);
 struct ConfigNumber {
     long value = 0;      // the number, or the digits before the first bad character
     bool valid = false;  // the whole text was a number
+    int overflow = 0;    // +1 or -1: the digits went on beyond the 32-bit range, on that side
 };
 // Leading blanks, an optional sign, then decimal digits, or hexadecimal after "$" or "0x".
 // Numbers beyond the 32-bit range are invalid and keep the digits read before the overflow.
@@ -19,6 +20,18 @@ bool ConfigSwitch(const std::string& text);
 // Sets [section] key=value in the file ReadConfigValue reads, so that a setting changed by key
 // is kept. False when it cannot be written; the reason is said on standard error.
 bool WriteConfigValue(const std::string& section, const std::string& key, const std::string& value);
+
+// A setting held to its documented range. A number beyond what 32 bits hold counts as out of
+// range on its side (never as the digits read before it went over). A value outside
+// [least, most] is said on standard error, naming the key and the value as written, and the
+// nearest end is used. `least` <= `most`.
+struct SettingRange {
+    long least;
+    long most;
+    const char* unit;  // said after the range: "ms", "samples", "pixels"; may be empty
+};
+long HeldSetting(const std::string& section, const std::string& key, const std::string& text,
+                 const ConfigNumber& number, const SettingRange& range);
 
 // The current folder when the speech services started (no trailing backslash).
 const std::string& StartFolder();

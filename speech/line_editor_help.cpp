@@ -34,7 +34,7 @@ constexpr HelpText kExtendedHelp[] = {
     {94, "diz a linha toda"},
     {97, "muda a velocidade da fala"},
     {101, "diz a data"},
-    {102, "com Alt entra na revis\xE3o da tela e sem Alt termina a edi\xE7\xE3o"},
+    {102, "com Alt ou Shift entra na revis\xE3o da tela e sem eles termina a edi\xE7\xE3o"},
     {115, "volta uma palavra"},
     {116,
      "avan\xE7"

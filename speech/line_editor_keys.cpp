@@ -117,9 +117,11 @@ void ChangeSpeed(LineEditor&, std::uint8_t) {
     StartSpeech(c - '0', promptFolder);
 }
 
-// Ctrl+Alt+F9 enters the screen review; Ctrl+F9 alone is returned to the program.
+// Ctrl+Alt+F9 enters the screen review; Ctrl+F9 alone is returned to the program. Desktops
+// take Ctrl+Alt+F9 to switch to text console 9, so it never reaches a window there: Ctrl+Shift+F9
+// enters the review too, as Ctrl+Shift+F11 and F12 stand in for the chord keyboard's pair.
 void ReviewOrEnd(LineEditor& e, std::uint8_t n) {
-    if (plat::KeyHeld(plat::kKeyAlt)) {
+    if (plat::KeyHeld(plat::kKeyAlt) || e.shift) {
         ScreenReview();
     } else {
         EndEditing(e, n);

@@ -190,18 +190,32 @@ bool NextSpeechPiece(TextSplitter& split, SpeechPiece& piece) {
     return true;
 }
 
+namespace {
+
+// What an external voice is given: the natural reading first (money, dates and times still
+// whole; the natural-prosody engine, type 3, reads naturally in its own front end, by its own
+// switch), then only the signs the punctuation level reads. espeak-ng would say "R$ 1.250,50"
+// and "14h30" as they are written.
+std::string TextForVoice(const std::string& text, bool natural, int engineKind) {
+    constexpr int kEngineWithOwnReading = 3;
+    const std::string read =
+        natural && engineKind != kEngineWithOwnReading ? ptbr::ReadNaturally(text) : text;
+    return TextForVoiceAtLevel(read, PunctuationSettings().reading);
+}
+
+}  // namespace
+
 void SpeakText(const std::string& text) {
     const SpokenScope spoken(SpokenKind::Text, text);
     SpeechState& s = SpeechSettings();
     // A lone mark keeps its name at every punctuation level and in natural reading: the user
     // asked for that character.
     const bool loneSign = ptbr::Trim(text).size() == 1;
+    bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
     if (s.VoiceEngineActive) {
-        // The engine gets the text unchanged, but for the signs the reading level leaves out.
-        SpeakWithEngine(loneSign ? text : TextForVoiceAtLevel(text, PunctuationSettings().reading));
+        SpeakWithEngine(loneSign ? text : TextForVoice(text, natural, s.VoiceEngineKind));
         return;
     }
-    bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
     TextSplitter split;
     StartTextSplitter(split,
                       natural ? ptbr::ReadNaturally(text, ptbr::NaturalReader::Splitter) : text);

@@ -28,6 +28,9 @@ constexpr std::size_t kDatabaseNameLength = 8;
 constexpr std::size_t kLetterFolderCapacity = plat::kPathCapacity;
 constexpr const char* kLetterFolderDefault = "c:\\tarvel\\som\\letras\\";
 constexpr int kEngineKindSapi4 = 4;
+constexpr int kEngineKindNorea = 3;
+constexpr int kEngineKindSapi5 = 5;
+constexpr int kEngineKindSapi54 = 54;
 constexpr int kHighestEngineSpeed = 10;  // above it, only the SAPI 4 voice gets the speed
 
 int ToInt(long value) {
@@ -45,23 +48,23 @@ int IntegerAsItComes(const std::string& section, const std::string& key) {
     return ToInt(ConfigInteger(Setting(section, key)).value);
 }
 
-int IntegerOr(const std::string& section, const std::string& key, int fallback) {
-    ConfigNumber n = ConfigInteger(Setting(section, key));
-    return n.valid ? ToInt(n.value) : fallback;
-}
-
 const SpeechSettingRange* RangeOf(const std::string& key) {
     for (const SpeechSettingRange& r : kSpeechSettingRanges)
         if (key == r.key) return &r;
     return nullptr;
 }
 
-// The timing keys of the level, read as the settings say and held to their documented range.
+// The timing keys of the level, read as the settings say and held to their documented range;
+// a number too big for any number is out of range, not a bad value.
 int Timing(const std::string& key, int level, int fallback) {
     const std::string name = key + std::to_string(level);
-    int value = fallback < 0 ? IntegerAsItComes("SINTETIZADOR", name)
-                             : IntegerOr("SINTETIZADOR", name, fallback);
-    return WithinSpeechSettingRange(key, level, value);
+    const std::string text = Setting("SINTETIZADOR", name);
+    const ConfigNumber n = ConfigInteger(text);
+    if (fallback >= 0 && !n.valid && n.overflow == 0) return fallback;
+    const SpeechSettingRange* r = RangeOf(key);
+    if (!r) return ToInt(n.value);
+    return static_cast<int>(
+        HeldSetting("SINTETIZADOR", name, text, n, {r->least, r->most, r->unit}));
 }
 
 void EndWithBackslash(std::string& folder) {
@@ -85,14 +88,64 @@ void EndWithBackslash(std::string& folder) {
     plat::ExitProcess(kStartFailedStatus);
 }
 
+// The speed and pitch of [SERVFALA] as each external voice documents them: the engine's
+// duration and pitch factors (type 3), the SAPI 5 rate (5 and 54), words per minute and the
+// pitch of the SAPI 4 voice (any other type; 0 leaves the voice's own). A value outside them
+// would make an utterance of hours or wrap round to the fastest rate.
+struct VoiceRanges {
+    SettingRange speed;
+    SettingRange pitch;
+};
+
+VoiceRanges VoiceRangesOf(int kind) {
+    if (kind == kEngineKindNorea) return {{0, kHighestEngineSpeed, ""}, {-11, 11, ""}};
+    if (kind == kEngineKindSapi5 || kind == kEngineKindSapi54)
+        return {{-kHighestEngineSpeed, kHighestEngineSpeed, ""}, {INT_MIN, INT_MAX, ""}};
+    return {{0, 450, "words per minute"}, {0, 100, ""}};
+}
+
+int HeldVoiceSetting(const std::string& key, const SettingRange& range) {
+    const std::string text = Setting("SERVFALA", key);
+    return static_cast<int>(HeldSetting("SERVFALA", key, text, ConfigInteger(text), range));
+}
+
+// Above 10 the engines other than the SAPI 4 voice take their own speed.
+int EngineSpeed(int kind) {
+    const std::string text = Setting("SERVFALA", "VELOCIDADE");
+    const ConfigNumber n = ConfigInteger(text);
+    const bool above = n.overflow > 0 || (n.overflow == 0 && n.value > kHighestEngineSpeed);
+    if (kind == kEngineKindSapi4 || !above)
+        return HeldVoiceSetting("VELOCIDADE", VoiceRangesOf(kind).speed);
+    std::cerr << "KELMAR.INI: [SERVFALA] VELOCIDADE=" << text << " is above " << kHighestEngineSpeed
+              << "; the voice's own speed is used\n";
+    return 0;
+}
+
+// The external voice did not start: the diphone voice speaks, and the user is told which voice
+// failed and why, on the console, aloud and on standard error; once, not at every restart of
+// the speech (a change of speed starts it again).
+void ReportVoiceFallback(SpeechState& s, int kind) {
+    const std::string problem = VoiceEngineStartProblem();
+    if (problem == s.VoiceProblemSaid) return;
+    s.VoiceProblemSaid = problem;
+    const std::string head = "A voz externa n\xE3o come\xE7ou; fala a voz de difones.";
+    ConsoleOutput() << head << "\n"
+                    << "TIPOSAPI=" << kind << ", " << problem << "\n";
+    ConsoleOutput().flush();
+    std::cerr << "the external voice (TIPOSAPI=" << kind
+              << ") could not start, the diphone voice speaks instead: "
+              << plat::Cp1252ToUtf8(problem) << "\n";
+    SpeakText(head);
+}
+
 void StartExternalVoice(SpeechState& s) {
     int voice = IntegerAsItComes("SERVFALA", "VOZ");
-    int speed = IntegerAsItComes("SERVFALA", "VELOCIDADE");
-    int pitch = IntegerAsItComes("SERVFALA", "TOM");
     int kind = IntegerAsItComes("SERVFALA", "TIPOSAPI");
-    if (kind != kEngineKindSapi4 && speed > kHighestEngineSpeed) speed = 0;
+    int speed = EngineSpeed(kind);
+    int pitch = HeldVoiceSetting("TOM", VoiceRangesOf(kind).pitch);
     s.VoiceEngineActive = StartVoiceEngine(voice, speed, pitch, kind);
     s.VoiceEngineKind = kind;
+    if (!s.VoiceEngineActive) ReportVoiceFallback(s, kind);
 }
 
 }  // namespace
@@ -103,16 +156,6 @@ void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlaybac
     WaveSwitches& sw = WaveOutputSwitches();
     sw.CutPlayback = cutPlayback;
     sw.RapidPlayback = rapidPlayback;
-}
-
-int WithinSpeechSettingRange(const std::string& key, int level, int value) {
-    const SpeechSettingRange* range = RangeOf(key);
-    if (!range || (value >= range->least && value <= range->most)) return value;
-    int used = value < range->least ? range->least : range->most;
-    std::cerr << "KELMAR.INI: [SINTETIZADOR] " << key << level << "=" << value
-              << " is outside its range " << range->least << " to " << range->most << " "
-              << range->unit << "; " << used << " is used\n";
-    return used;
 }
 
 void ApplySpeechSettings(int level) {
@@ -154,9 +197,11 @@ void StartSpeech(int level, const std::string& promptFolder) {
     EndWithBackslash(s.LetterPromptFolder);
     s.VoiceEngineActive = false;
     if (ConfigSwitch(Setting("TRADUTOR", "SAPI"))) StartExternalVoice(s);
+    SetNoticeSpeaker(SpeakText);  // the console's notices are said as any text is
 }
 
 void FinishSpeech() {
+    SetNoticeSpeaker(nullptr);
     while (SpeechBusy()) plat::WaitMessage();
     StopSpeech();
     SpeechState& s = SpeechSettings();

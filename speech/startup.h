@@ -14,6 +14,7 @@ struct SpeechState {
     int PeriodPause = 250;           // milliseconds
     int CommaPause = 150;
     int ColonPause = 200;
+    std::string VoiceProblemSaid;  // the last failed start of the external voice told the user
 };
 // Owned by the speech services unit.
 SpeechState& SpeechSettings();
@@ -42,7 +43,5 @@ inline constexpr SpeechSettingRange kSpeechSettingRanges[] = {
     {"PAUSAVIRG", 0, 3000, "ms"},        // pause after a comma
     {"PAUSADOISPONTOS", 0, 3000, "ms"},  // pause after a colon
 };
-// The value held to the key's range (keys without a range pass unchanged).
-int WithinSpeechSettingRange(const std::string& key, int level, int value);
 void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlayback,
                             bool rapidPlayback);

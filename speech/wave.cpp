@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/sound/waveout.h"
+#include "platform/sound/waveout_trace.h"
 
 namespace {
 
@@ -327,4 +328,5 @@ int PlayWaveData(std::uint8_t* samples, std::size_t length, int rate, int bits, 
 
 void StartKmWavUnit() {
     Wav();
+    plat::StartWaveLog();
 }

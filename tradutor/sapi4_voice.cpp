@@ -1,11 +1,14 @@
 #include "tradutor/sapi4_voice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
 
 #include "crt/crt.h"
+#include "platform/os/messages.h"
 #include "platform/voices/sapi4.h"
+#include "platform/window/window.h"
 #include "speech/wave.h"
 
 namespace {
@@ -17,7 +20,14 @@ using plat::HResult;
 struct Sapi4Progress {
     std::atomic<int> PendingTexts{0};
     std::atomic<bool> AudioPlaying{false};
+    std::atomic<int> window{0};  // the console window, taken on the program's thread at start
 };
+
+// A program that sleeps until a window message comes while the voice is busy must wake when a
+// text or the audio ends, or it would sleep until the user pressed a key.
+void WakeProgram(const Sapi4Progress& progress) {
+    plat::PostMessage(progress.window, plat::kMsgVoiceWake, 0, 0);
+}
 
 class TTSNotifySink : public plat::ComObject<plat::ITTSNotifySinkA> {
 public:
@@ -29,6 +39,7 @@ public:
     }
     HResult AudioStop(std::uint64_t) override {
         progress_.AudioPlaying = false;
+        WakeProgram(progress_);
         return plat::kOk;
     }
     HResult Visual(std::uint64_t, char, char, std::uint32_t, const void*) override {
@@ -46,6 +57,7 @@ public:
         int pending = progress_.PendingTexts.load();
         while (pending > 0 && !progress_.PendingTexts.compare_exchange_weak(pending, pending - 1)) {
         }
+        WakeProgram(progress_);
         return plat::kOk;
     }
     HResult TextDataStarted(std::uint64_t) override {
@@ -69,6 +81,7 @@ struct KmSapi4State {
     std::uint32_t registration = 0;
     int voice = 0;
     Sapi4Progress progress;
+    std::string problem;
 };
 
 KmSapi4State& Sapi4() {
@@ -134,8 +147,10 @@ void ApplyAttributes(KmSapi4State& s, int speed, int pitch) {
     if (!plat::Succeeded(s.engine->QueryInterface(plat::ITTSAttributesA::kIid,
                                                   reinterpret_cast<void**>(&attributes))))
         return;
-    if (speed != 0) attributes->SpeedSet(static_cast<std::uint32_t>(speed));
-    if (pitch != 0) attributes->PitchSet(static_cast<std::uint16_t>(pitch));
+    // A negative value would wrap round to the fastest rate or the highest pitch: like 0, it
+    // leaves the engine's own.
+    if (speed > 0) attributes->SpeedSet(static_cast<std::uint32_t>(speed));
+    if (pitch > 0) attributes->PitchSet(static_cast<std::uint16_t>(std::min(pitch, 0xFFFF)));
     attributes->Release();
 }
 
@@ -155,19 +170,29 @@ std::string Trimmed(const std::string& text) {
 bool StartSapi4Voice(int voice, int speed, int pitch) {
     KmSapi4State& s = Sapi4();
     if (voice == 0) voice = 1;
+    s.progress.window = ConsoleWindowHandle();
+    s.problem.clear();
     CurrentFolderKept folder;
-    if (!Create(plat::kClsidMMAudioDest, s.audio)) return false;
+    if (!Create(plat::kClsidMMAudioDest, s.audio)) {
+        s.problem = "no audio destination";
+        return false;
+    }
     if (!Create(plat::kClsidTTSEnumerator, s.enumerator)) {
+        s.problem = "its speech library is not installed or cannot start";
         plat::ReleaseAndClear(s.audio);
         return false;
     }
     s.enumerator->AddRef();
     s.enumerator->Reset();
     if (!SelectEngineMode(s, voice)) {
+        s.problem = "no engine mode can be selected for voice " + std::to_string(voice);
         ReleaseEngineObjects(s);
         return false;
     }
-    if (!RegisterSinks(s)) return false;
+    if (!RegisterSinks(s)) {
+        s.problem = "the engine refuses the notification sinks";
+        return false;
+    }
     s.voice = voice;
     ApplyAttributes(s, speed, pitch);
     return true;
@@ -228,6 +253,10 @@ void CloseSapi4Voice() {
         plat::ReleaseAndClear(s.notifySink);
     }
     plat::ReleaseAndClear(s.engine);
+}
+
+const std::string& Sapi4StartProblem() {
+    return Sapi4().problem;
 }
 
 void StartKmSapi4Unit() {

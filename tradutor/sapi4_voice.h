@@ -8,5 +8,7 @@ void SpeakSapi4Voice(const std::string& text);
 bool Sapi4VoiceBusy(bool checkTextOnly);
 void StopSapi4Voice();
 void CloseSapi4Voice();
+// Why the last start failed; empty after one that succeeded.
+const std::string& Sapi4StartProblem();
 
 void StartKmSapi4Unit();

@@ -34,13 +34,17 @@ Sapi5Unit& KmSapi54() {
 }
 
 bool StartSapi5Voice(Sapi5Unit& u, int voice, int speed, int /*pitch: not used*/) {
+    u.problem.clear();
     if (!plat::Succeeded(plat::CoCreateInstance(u.voiceClass, plat::kContextAll,
                                                 plat::ISpeechVoice::kIid,
-                                                reinterpret_cast<void**>(&u.voice))))
+                                                reinterpret_cast<void**>(&u.voice)))) {
+        u.problem = "its speech library is not installed or cannot start";
         return false;
+    }
     u.voice->PutEventInterests(plat::kEventsAll);
     plat::ISpeechObjectTokens* tokens = nullptr;
     if (!ListVoices(u, tokens)) {
+        u.problem = "it has no voice installed";
         plat::ReleaseAndClear(u.voice);
         return false;
     }
@@ -51,6 +55,7 @@ bool StartSapi5Voice(Sapi5Unit& u, int voice, int speed, int /*pitch: not used*/
     bool chosen = UseVoice(u, tokens, voice);
     tokens->Release();
     if (!chosen) {
+        u.problem = "its voice " + std::to_string(voice) + " cannot be chosen";
         plat::ReleaseAndClear(u.voice);
         return false;
     }

@@ -12,6 +12,7 @@ struct Sapi5Unit {
     long voiceCount = 0;
     int voiceNumber = 0;
     plat::EventHandle completion = 0;
+    std::string problem = {};  // why the last start failed; empty after one that succeeded
 };
 
 Sapi5Unit& KmSapi5();   // the standard library's voice

@@ -6,6 +6,7 @@
 #include "tradutor/sapi4_voice.h"
 #include "tradutor/sapi5_voice.h"
 #include "tts/kmtolmek.h"
+#include "tts/norea.h"
 
 namespace {
 
@@ -110,6 +111,19 @@ bool VoiceEngineBusy(bool checkTextOnly) {
 
 void StopVoiceEngine() {
     if (const VoiceEngineOps* engine = SelectedEngine()) engine->stop();
+}
+
+std::string VoiceEngineStartProblem() {
+    switch (Sapi().SelectedEngineType) {
+        case kEngineNorea:
+            return "the natural-prosody engine: " + tts::NoreaStartProblem();
+        case kEngineSapi5:
+            return "espeak-ng (SAPI 5): " + KmSapi5().problem;
+        case kEngineSapi54:
+            return "speech-dispatcher (SAPI 5): " + KmSapi54().problem;
+        default:
+            return "espeak-ng (SAPI 4): " + Sapi4StartProblem();
+    }
 }
 
 void StartKmSapiUnit() {

@@ -7,5 +7,7 @@ void CloseVoiceEngine();
 void SpeakWithVoiceEngine(const std::string& text);
 bool VoiceEngineBusy(bool checkTextOnly);
 void StopVoiceEngine();
+// After a start that failed: which voice it was and why, in a few words for the user.
+std::string VoiceEngineStartProblem();
 
 void StartKmSapiUnit();

@@ -42,14 +42,39 @@ std::string Or(const std::string& given, const char* fallback) {
     return given.empty() ? fallback : given;
 }
 
+void SetProblem(const std::string& text) {
+    Engine().problem = text;
+}
+
+// The library's own account of its last failure.
+std::string LibraryError() {
+    char text[256] = {};
+    Mbrola().lastErrorStr_MBR(text, sizeof text);
+    return text;
+}
+
 bool StartSynthesizer(const std::string& database) {
-    if (!LoadMbrola()) return false;
-    if (Mbrola().init_MBR(ResolveDatabasePath(Or(database, kDefaultDatabase)).c_str()) < 0) {
+    if (!LoadMbrola()) {
+        SetProblem(plat::SharedLibraryFileName(kMbrolaLibrary) +
+                   " cannot be loaded, or lacks an entry point");
+        return false;
+    }
+    const std::string name = Or(database, kDefaultDatabase);
+    const std::string path = ResolveDatabasePath(name);
+    if (Mbrola().init_MBR(path.c_str()) < 0) {
+        SetProblem("voice database " + name + ": " + LibraryError());
         UnloadMbrola();
         return false;
     }
     Mbrola().setNoError_MBR(1);
     return true;
+}
+
+// A data file failed: the text the engine keeps, and for the user the files it was reading.
+bool DataFileFailed(const std::string& text, const std::string& files) {
+    SetError(text);
+    SetProblem(text + " (" + files + ")");
+    return false;
 }
 
 // One utterance through the synthesizer: its lines written as the front end makes them, the
@@ -84,6 +109,12 @@ public:
             Play();
         }
         return ok_;
+    }
+
+    // No more is wanted: what was made is dropped. Always false, for the caller to pass on.
+    bool Stop() {
+        stopped_ = true;
+        return false;
     }
 
 private:
@@ -132,12 +163,16 @@ private:
     bool stopped_ = false;
 };
 
-// A piece to the wave output. A key that stopped it (it plays nothing more while the key
-// waits) ends the utterance: the rest of the text is not made only to be thrown away, and the
-// program hears the key at once, not after a long text's synthesis.
+// A key that stops the wave output (it plays nothing more while the key waits) ends the
+// utterance: the rest of the text is not made only to be thrown away, and the program hears the
+// key at once, not after a long text's synthesis.
+bool NoKeyStops() {
+    return !(WaveOutputSwitches().KeyStopsWave && KeyAvailable());
+}
+
 bool PlayToWaveOutput(std::uint8_t* image, std::size_t bytes) {
     PlayWaveBuffer(image, bytes);
-    return !(WaveOutputSwitches().KeyStopsWave && KeyAvailable());
+    return NoKeyStops();
 }
 
 }  // namespace
@@ -161,23 +196,25 @@ void MakeWaveHeader(std::uint8_t* h, std::uint32_t dataBytes, int channels, int 
 bool StartNorea(const std::string& database, const std::string& rules,
                 const std::string& exceptions, const std::string& abbreviations,
                 const std::string& prosody, const std::string& diphones) {
+    SetProblem("");
     if (!StartSynthesizer(database)) return false;
     ReleaseRules();
     ReleaseDiphoneList();
-    if (!LoadLexicon(Or(rules, "portug.nrl"), Or(exceptions, "portug.exc"))) {
-        SetError("Erro na base de dados de portugu\xEAs");
-        return false;
-    }
-    if (!LoadAbbreviations(Or(abbreviations, "portug.abr"))) {
-        SetError("Erro no arquivo de abreviaturas");
-        return false;
-    }
-    if (!LoadProsody(Or(prosody, "portug.pro")) || !LoadDiphoneList(Or(diphones, "portug.dfn"))) {
-        SetError(
+    const std::string rulesFile = Or(rules, "portug.nrl"),
+                      exceptionsFile = Or(exceptions, "portug.exc");
+    if (!LoadLexicon(rulesFile, exceptionsFile))
+        return DataFileFailed("Erro na base de dados de portugu\xEAs",
+                              rulesFile + ", " + exceptionsFile);
+    const std::string abbreviationsFile = Or(abbreviations, "portug.abr");
+    if (!LoadAbbreviations(abbreviationsFile))
+        return DataFileFailed("Erro no arquivo de abreviaturas", abbreviationsFile);
+    const std::string prosodyFile = Or(prosody, "portug.pro"),
+                      diphonesFile = Or(diphones, "portug.dfn");
+    if (!LoadProsody(prosodyFile) || !LoadDiphoneList(diphonesFile))
+        return DataFileFailed(
             "Erro no arquivo de pros\xF3"
-            "dia");
-        return false;
-    }
+            "dia",
+            prosodyFile + ", " + diphonesFile);
     return true;
 }
 
@@ -186,13 +223,14 @@ void SetNoreaFactors(double durationFactor, double pitchFactor) {
     Engine().pitchFactor = pitchFactor;
 }
 
-bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play) {
+bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play, const NoreaGoOn& goOn) {
     if (!MbrolaLoaded()) return false;
     Utterance utterance(play);
     NoreaEngine& e = Engine();
-    StreamFrontEnd(text, e.pitchFactor, e.durationFactor, [&utterance](const TextLines& batch) {
+    StreamFrontEnd(text, e.pitchFactor, e.durationFactor, [&](const TextLines& batch) {
         for (const std::string& line : batch)
             if (!utterance.Add(line)) return false;
+        if (goOn && !goOn()) return utterance.Stop();
         return true;
     });
     return utterance.Finish();
@@ -204,7 +242,7 @@ bool SpeakNorea(const std::string& text) {
     WaveSwitches saved = switches;
     switches.RapidPlayback = false;
     switches.CutPlayback = false;
-    bool ok = SynthesizeNorea(text, PlayToWaveOutput);
+    bool ok = SynthesizeNorea(text, PlayToWaveOutput, NoKeyStops);
     switches.RapidPlayback = saved.RapidPlayback;
     switches.CutPlayback = saved.CutPlayback;
     return ok;
@@ -227,6 +265,10 @@ void CloseNorea() {
 
 const std::string& NoreaErrorText() {
     return Engine().errorText;
+}
+
+const std::string& NoreaStartProblem() {
+    return Engine().problem;
 }
 
 const NoreaEngine& Norea() {

@@ -21,6 +21,7 @@ struct NoreaEngine {
     double durationFactor = 1.0;
     double pitchFactor = 1.0;
     std::string errorText;  // at most 255 characters
+    std::string problem;    // why the last start failed, whatever failed, with the file named
     std::int16_t samples[kNoreaReadSamples] = {};
     std::uint8_t image[kWaveHeaderBytes + kNoreaImageBytes] = {};
 };
@@ -38,13 +39,21 @@ bool SpeakNorea(const std::string& text);
 // instead of the wave output, for the measures of the engine; play's false ends the utterance
 // (the rest of the text is not made). False when the synthesizer reported an error or is not
 // started.
+// `goOn`, when given, is asked between the batches of lines the synthesizer is given: its false
+// ends the utterance as play's does, also while no piece is due.
 using NoreaPieceSink = std::function<bool(std::uint8_t* image, std::size_t bytes)>;
-bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play);
+using NoreaGoOn = std::function<bool()>;
+bool SynthesizeNorea(const std::string& text, const NoreaPieceSink& play,
+                     const NoreaGoOn& goOn = nullptr);
 void StopNorea();
 bool NoreaBusy();
 // Safe when called twice or without a start.
 void CloseNorea();
 const std::string& NoreaErrorText();
+// Why the last start failed, for the user: the library that could not be loaded, the library's
+// own error text for the voice database (lastErrorStr_MBR), or NoreaErrorText with the data
+// files it was reading. Empty after a start that succeeded.
+const std::string& NoreaStartProblem();
 const NoreaEngine& Norea();
 
 // The canonical 44-byte RIFF/WAVE header of PCM data.

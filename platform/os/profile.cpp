@@ -174,3 +174,11 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 }
 
 }  // namespace plat
+
+namespace plat {
+
+std::string TextWithoutByteOrderMark(const std::string& bytes) {
+    return DecodeProfileText(bytes);
+}
+
+}  // namespace plat

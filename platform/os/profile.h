@@ -30,4 +30,9 @@ std::string GetProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue, std::size_t capacity,
                              const std::string& fileName);
 
+// A text file's bytes in Windows-1252: UTF-16 (either order) or UTF-8 announced by a byte-order
+// mark is converted ("?" for characters the code page lacks); without a mark the bytes are taken
+// as they are. Shared with the registry files, which the platform's editor exports as UTF-16.
+std::string TextWithoutByteOrderMark(const std::string& bytes);
+
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/os/files.h"
+#include "platform/os/profile.h"
 
 namespace plat {
 
@@ -98,6 +99,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < kMaxRegistryFile)
         text.append(chunk, got);
     std::fclose(f);
+    text = TextWithoutByteOrderMark(text);
     return true;
 }
 

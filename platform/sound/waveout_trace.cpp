@@ -90,20 +90,35 @@ bool AppendLine(const std::string& path, const std::string& line, bool afresh) {
     return written;
 }
 
+// The log tells about this run only: a log left by an earlier run is emptied when the wave
+// output starts (a run that plays nothing leaves an empty log, never an old one), or else by
+// the first line. Opened per line so that the log stays complete whichever way the process ends.
+bool TakeLogPath(WaveTraceState& t, const char* path) {
+    if (t.logPath == path) return false;
+    t.logPath = path;
+    t.logFailed = false;
+    return true;
+}
+
 }  // namespace
+
+void StartWaveLog() {
+    std::lock_guard<std::recursive_mutex> hold(Trace().lock);
+    const char* path = std::getenv("KELMAR_AUDIO_LOG");
+    WaveTraceState& t = Trace();
+    if (!path || !*path || !TakeLogPath(t, path)) return;
+    errno = 0;
+    std::FILE* log = std::fopen(path, "w");
+    if (!log || std::fclose(log) != 0)
+        ReportWriteFailure(t.logFailed, "KELMAR_AUDIO_LOG", path, errno);
+}
 
 void TraceWaveLine(const std::string& line) {
     std::lock_guard<std::recursive_mutex> hold(Trace().lock);
     const char* path = std::getenv("KELMAR_AUDIO_LOG");
     if (!path || !*path) return;
     WaveTraceState& t = Trace();
-    // The log tells about this run only: a log left by an earlier run is started afresh by the
-    // first line. Opened per line so that the log stays complete whichever way the process ends.
-    bool afresh = t.logPath != path;
-    if (afresh) {
-        t.logPath = path;
-        t.logFailed = false;
-    }
+    const bool afresh = TakeLogPath(t, path);
     if (!AppendLine(t.logPath, line, afresh)) {
         ReportWriteFailure(t.logFailed, "KELMAR_AUDIO_LOG", t.logPath, errno);
     }

@@ -9,6 +9,8 @@
 
 namespace plat {
 
+// Empties the audio log of an earlier run; called when the wave output starts.
+void StartWaveLog();
 void TraceWaveLine(const std::string& line);
 void CaptureWaveOpen(const WaveFormat& format);
 void CaptureWaveSamples(const std::uint8_t* samples, std::size_t count);

@@ -17,6 +17,8 @@
 namespace plat {
 namespace {
 
+constexpr int kVolume = 115;  // espeak-ng's volume, 100 its own
+
 // Samples come back in pieces of this many milliseconds: a purge is noticed within one piece.
 constexpr int kPieceMs = 10;
 constexpr std::size_t kMaxQueuedTexts = 1024;
@@ -184,6 +186,9 @@ bool InitialiseEspeak(SpeakerState& s) {
     ListVoices(s);
     if (s.voices.empty()) return false;
     espeak_SetVoiceByName(s.voices.front().file.c_str());
+    // At its own volume (100) espeak-ng is about 2 dB below the recordings and the other voices
+    // (bench/voice_loudness); a little more brings it to them, its peaks still below full scale.
+    espeak_SetParameter(espeakVOLUME, kVolume, 0);
     return true;
 }
 

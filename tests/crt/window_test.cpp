@@ -114,6 +114,24 @@ TEST_F(WindowTest, FontSettings) {
     EXPECT_EQ(s.fontWidth, 10);
     EXPECT_EQ(s.fontHeight, 22);
 
+    // Held to the sizes a font can be made at, a number too big for any number among them.
+    struct Case {
+        const char* ini;
+        int width, height;
+    };
+    for (const Case& c : {Case{"LARGURALETRA=100000\nALTURALETRA=100000\n", 64, 128},
+                          Case{"LARGURALETRA=99999999999\nALTURALETRA=-3\n", 64, 8},
+                          Case{"LARGURALETRA=0\nALTURALETRA=abc\n", 4, 8}}) {
+        WriteIni(std::string("[VIDEO]\n") + c.ini);
+        ::testing::internal::CaptureStderr();
+        s = ReadWindowSettings();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.fontWidth, c.width) << c.ini;
+        EXPECT_EQ(s.fontHeight, c.height) << c.ini;
+        EXPECT_NE(said.find("LARGURALETRA="), std::string::npos) << said;
+        EXPECT_NE(said.find("ALTURALETRA="), std::string::npos) << said;
+    }
+
     WriteIni("[VIDEO]\nFONTE=\n");
     s = ReadWindowSettings();
     EXPECT_EQ(s.fontFace, "");

@@ -50,6 +50,28 @@ TEST_F(RegistryTest, DatabasePathComesFromTheDefaultValue) {
     EXPECT_EQ(tts::ResolveDatabasePath("br4"), "br4");
 }
 
+// The platform's registry editor exports UTF-16 with a byte-order mark; editors save UTF-8 with
+// one. Both are read as the plain file is, the path's letters in the code page.
+TEST_F(RegistryTest, FilesWithAByteOrderMarkAreRead) {
+    const std::string plain = std::string("Windows Registry Editor Version 5.00\r\n\r\n") + kKey +
+                              "@=\"/voz\xC3\xAA/br4\"\r\n";
+    auto utf16 = [](const std::string& utf8, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            unsigned c = static_cast<unsigned char>(utf8[i]);
+            if (c == 0xC3) c = 0xC0 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+            const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            out += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    for (const std::string& file :
+         {"\xEF\xBB\xBF" + plain, utf16(plain, false), utf16(plain, true)}) {
+        Write(file);
+        EXPECT_EQ(tts::ResolveDatabasePath("br4"), "/voz\xEA/br4") << file.substr(0, 2);
+    }
+}
+
 TEST_F(RegistryTest, ReadStringLeavesTheTextAloneOnFailure) {
     Write(
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelmar]\n\"Voz\"=\"br4\"\n\"Numero\"=dword:1f\n"

@@ -23,14 +23,20 @@ protected:
         if (!display_.Start(why)) GTEST_SKIP() << why;
     }
 
-    void StartDemo() {
+    // crtdemo, or another program of the build with the shipped configuration (its standard
+    // output kept in "out.txt").
+    void StartDemo(const std::string& program = "crtdemo") {
         const char* bin = std::getenv("KELMAR_BIN_DIR");
-        demo_ = servers::Process("env DISPLAY=" + display_.name() +
-                                 " KELMAR_BACKEND=sdl SDL_AUDIODRIVER=dummy" +
-                                 " KELMAR_WINDIR=" + Quote(folder_.path().string()) +
-                                 " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
-                                 Quote(std::string(bin ? bin : ".") + "/crtdemo") + " 2>" +
-                                 Quote(folder_ / "errors.txt"));
+        const char* share = std::getenv("KELMAR_SHARE_DIR");
+        program_ = program;
+        const std::string windir =
+            program == "crtdemo" ? folder_.path().string() : std::string(share ? share : ".");
+        demo_ = servers::Process(
+            "env DISPLAY=" + display_.name() + " KELMAR_BACKEND=sdl SDL_AUDIODRIVER=dummy" +
+            " KELMAR_WINDIR=" + Quote(windir) +
+            " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
+            Quote(std::string(bin ? bin : ".") + "/" + program) + " >" +
+            Quote(folder_ / "out.txt") + " 2>" + Quote(folder_ / "errors.txt"));
         // Keys go to the window with the input focus: wait until the console's has it. Its window
         // is found by its caption (an empty name would also match the root window, and keys
         // sent there are lost). With no window manager the program takes the focus itself when
@@ -54,7 +60,7 @@ protected:
 
     // The id of the console's window, named after the program; empty while there is none.
     std::string ConsoleWindow() {
-        const std::string found = Xdotool("search --onlyvisible --name '^crtdemo$'");
+        const std::string found = Xdotool("search --onlyvisible --name '^" + program_ + "$'");
         return found.substr(0, found.find('\n'));
     }
 
@@ -76,6 +82,7 @@ protected:
     servers::Display display_;
     servers::Folder folder_{"display"};
     servers::Process demo_;
+    std::string program_;
 };
 
 TEST_F(SdlDisplayTest, KeysGiveThePcCodes) {
@@ -95,6 +102,21 @@ TEST_F(SdlDisplayTest, ChordKeyboardOnAndOffByTheSecondPair) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     Keys("x Escape");
     EXPECT_EQ(FirstDumpedRow(), "98 120 27");
+}
+
+// The X server's own keyboard map takes Ctrl+Alt+F9 (a switch to text console 9) as it takes
+// Ctrl+Alt+F11 and F12: screen review is entered with Ctrl+Shift+F9 there, and its Esc leaves
+// the review, not the question. Typed on after it, the answer holds both halves.
+TEST_F(SdlDisplayTest, ScreenReviewByTheKeyDesktopsLeaveAlone) {
+    StartDemo("readline");
+    Keys("a b ctrl+shift+F9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Keys("Home Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Keys("c Return");
+    EXPECT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, 10000));
+    EXPECT_EQ(servers::Output("cat " + Quote(folder_ / "out.txt")), "abc\n")
+        << servers::Output("cat " + Quote(folder_ / "errors.txt"));
 }
 
 // Bright pixels in a rectangle of the root window.

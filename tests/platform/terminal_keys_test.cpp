@@ -46,6 +46,7 @@ TEST(TerminalKeys, PressesOfATerminalWithoutReleases) {
         {"ShiftF5", {"\x1b[15;2~"}, "down 74 S, up 74 S"},
         {"F12", {"\x1b[24~"}, "down 7B, up 7B"},
         {"CtrlShiftF11", {"\x1b[23;6~"}, "down 7A CS, up 7A CS"},
+        {"CtrlShiftF9", {"\x1b[20;6~"}, "down 78 CS, up 78 CS"},
         {"ShiftTab", {"\x1b[Z"}, "down 09 S, up 09 S"},
         {"HomeSs3", {"\x1bOH"}, "down 24, up 24"},
         {"SequenceCutInTwo", {"\x1b[1;5", "P"}, "down 70 C, up 70 C"},

@@ -4,9 +4,12 @@
 // small for the grid.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/platform/servers.h"
 
@@ -32,7 +35,8 @@ protected:
 
     // crtdemo in a terminal of the given size; after it ends, the pane shows its status and
     // whether the terminal is back in canonical mode with echo.
-    void Start(int columns, int rows, const std::string& ini = "") {
+    void Start(int columns, int rows, const std::string& ini = "",
+               const std::string& program = "crtdemo") {
         Stop();
         // A server of its own each time: one being killed may still hold the last socket.
         static int started = 0;
@@ -42,8 +46,9 @@ protected:
         const std::string demo =
             "echo $$ >" + Quote(folder_ / "pid") +
             "; exec env KELMAR_BACKEND=terminal KELMAR_WINDIR=" + Quote(folder_.path().string()) +
-            " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") + " " +
-            Quote(std::string(bin ? bin : ".") + "/crtdemo") + " 2>" +
+            " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") +
+            " KELMAR_AUDIO_LOG=" + Quote(folder_ / "audio.log") + " " +
+            Quote(std::string(bin ? bin : ".") + "/" + program) + " 2>" +
             Quote(folder_ / "errors.txt");
         const std::string pane = "sh -c " + Quote(demo) +
                                  "; echo status=$?; stty -a | tr -s ' \\n' '  '; echo; sleep 600";
@@ -166,6 +171,48 @@ TEST_F(TerminalTest, ChordKeyboardRefusedWithoutReleases) {
     Tmux("send-keys f d Escape");
     Ended();
     EXPECT_EQ(FirstDumpedRow(), "102 100 27");
+}
+
+// In a program that speaks, the refusal is said too, once, as it is shown once: a second press
+// adds nothing to what is heard, and no tone sounds at each press.
+TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
+    const char* share = std::getenv("KELMAR_SHARE_DIR");
+    std::ifstream shipped(std::string(share ? share : ".") + "/KELMAR.INI");
+    const std::string ini((std::istreambuf_iterator<char>(shipped)), {});
+    auto blocks = [this] {
+        std::ifstream log(folder_ / "audio.log");
+        std::size_t n = 0;
+        for (std::string line; std::getline(log, line);) n += line.rfind("block ", 0) == 0;
+        return n;
+    };
+    // The log stops growing when the speech has ended.
+    auto quiet = [&] {
+        std::size_t seen = blocks();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const std::size_t now = blocks();
+            if (now == seen) return;
+            seen = now;
+        }
+    };
+    std::size_t heard[3] = {};
+    for (int presses = 0; presses < 3; ++presses) {
+        Start(100, 30, ini, "readline");
+        quiet();
+        for (int i = 0; i < presses; ++i) {
+            Tmux("send-keys C-S-F11");
+            ASSERT_TRUE(servers::WaitFor(
+                [this] { return Screen().find("teclado braille n") != std::string::npos; }, 5000))
+                << Screen();
+            quiet();
+        }
+        heard[presses] = blocks();
+        Tmux("send-keys Escape");
+        EXPECT_NE(Ended().find("status=0"), std::string::npos);
+        Stop();
+    }
+    EXPECT_GT(heard[1], heard[0]);
+    EXPECT_EQ(heard[2], heard[1]);
 }
 
 TEST_F(TerminalTest, TooSmallTerminalSaysSo) {

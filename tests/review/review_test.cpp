@@ -249,9 +249,9 @@ TEST_F(ReviewTest, KeyInterruptsAReading) {
     EXPECT_EQ(column, 27);
 }
 
-// Through the line editor, as the user meets it: Ctrl+Alt+F9 in the middle of a line with a
-// marked span, a review that reads, moves and searches all over the screen, then Esc. The
-// editor goes on with its line, cursor and mark as the key left them: a key the editor ignores
+// Through the line editor, as the user meets it: Ctrl+Alt+F9 (or Ctrl+Shift+F9) in the middle of a
+// line with a marked span, a review that reads, moves and searches all over the screen, then Esc.
+// The editor goes on with its line, cursor and mark as the key left them: a key the editor ignores
 // in place of the review gives the same answer and the same screen. The editor itself drops the
 // mark for a key without Shift; with Shift held the mark is kept through the review.
 TEST_F(ReviewTest, EditorLineCursorAndMarkUnchanged) {
@@ -269,6 +269,8 @@ TEST_F(ReviewTest, EditorLineCursorAndMarkUnchanged) {
     const Case cases[] = {
         {"key ctrl+alt+F9\n", "key ctrl+alt+1\n", "abcxef\n"},
         {"key ctrl+alt+shift+F9\n", "", "axdef\n"},
+        // The key desktops leave alone: Shift held, the mark is kept as with Alt and Shift.
+        {"key ctrl+shift+F9\n", "", "axdef\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

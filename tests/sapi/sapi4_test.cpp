@@ -2,6 +2,9 @@
 // whose part (the sinks' notifications) the tests play.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/os/messages.h"
 #include "tests/sapi/test_engines.h"
 #include "tests/speech/speech_fixture.h"
 #include "tradutor/sapi4_voice.h"
@@ -62,6 +65,7 @@ TEST_F(Sapi4Voice, VoiceNumberStepsThroughTheModesAndKeepsTheLastOne) {
 TEST_F(Sapi4Voice, NoEngineModeMeansNoVoiceAndNothingHeld) {
     sapitest::RegisterTestSapi4(0);
     EXPECT_FALSE(StartSapi4Voice(1, 0, 0));
+    EXPECT_EQ(Sapi4StartProblem(), "no engine mode can be selected for voice 1");
     NotedCalls().Clear();
     SpeakSapi4Voice("nada");
     EXPECT_TRUE(NotedCalls().list.empty());
@@ -125,10 +129,46 @@ TEST_F(Sapi4Voice, BusyFollowsTheSinksAndStopForgetsThem) {
     EXPECT_FALSE(Sapi4VoiceBusy(true));
 }
 
+// A negative speed or pitch would wrap round to the fastest rate or the highest pitch: like 0,
+// it leaves the engine's own.
+TEST_F(Sapi4Voice, NegativeSpeedAndPitchLeaveTheEnginesOwn) {
+    ASSERT_TRUE(StartSapi4Voice(1, -5, -2147483647 - 1));
+    EXPECT_TRUE(CallsLike("SpeedSet").empty());
+    EXPECT_TRUE(CallsLike("PitchSet").empty());
+}
+
+// The engine tells its sinks from its own thread; a program that sleeps until a window message
+// comes must be woken by the end of a text and by the end of the audio, or it sleeps on until a
+// key is pressed.
+TEST_F(Sapi4Voice, TheEndOfATextOrOfTheAudioWakesTheProgram) {
+    ASSERT_TRUE(StartSapi4Voice(1, 0, 0));
+    SpeakSapi4Voice("texto");
+    plat::ITTSBufNotifySink* buf = sapitest::TestEngineBufSink();
+    plat::ITTSNotifySinkA* notify = sapitest::TestEngineNotifySink();
+    ASSERT_TRUE(buf && notify);
+    auto woken = [] {
+        bool wake = false;
+        for (plat::Message m; plat::PeekMessage(m);) wake = wake || m.id == plat::kMsgVoiceWake;
+        return wake;
+    };
+    woken();
+    std::thread([buf] { buf->TextDataDone(0, 0); }).join();
+    EXPECT_TRUE(woken());
+    std::thread([notify] { notify->AudioStop(0); }).join();
+    EXPECT_TRUE(woken());
+    std::thread([buf, notify] {
+        buf->TextDataStarted(0);
+        notify->AudioStart(0);
+    }).join();
+    EXPECT_FALSE(woken());  // a start changes nothing a sleeper waits for
+}
+
 TEST_F(Sapi4Voice, AFailedStartLeavesItsTypeSelected) {
     ASSERT_TRUE(StartSapi4Voice(1, 0, 0));
     plat::UnregisterComClass(plat::kClsidSpVoice54);
     EXPECT_FALSE(StartVoiceEngine(1, 0, 0, 54));
+    EXPECT_EQ(VoiceEngineStartProblem(),
+              "speech-dispatcher (SAPI 5): its speech library is not installed or cannot start");
     NotedCalls().Clear();
     SpeakWithVoiceEngine("para quem?");  // goes to type 54, which has no voice
     EXPECT_TRUE(CallsLike("TextData").empty());

@@ -163,8 +163,18 @@ TEST_F(StartSpeechTest, TimingValuesAreHeldToTheirRange) {
          0,
          {"PAUSAPONTO3=2147483647", "PAUSAVIRG3=100000000", "PAUSADOISPONTOS3=-5"}},
         {"PAUSAPONTO3=3000\nPAUSAVIRG3=0\nPAUSADOISPONTOS3=1500\n", 3000, 0, 1500, {}},
-        // Beyond what a number can hold the value is invalid: the default, as for any bad value.
-        {"PAUSAPONTO3=99999999999\n", 250, 150, 200, {}},
+        // Beyond what a number can hold the value is out of range on its side, not a bad value
+        // (which would give the default) nor the digits read before it went over.
+        {"PAUSAPONTO3=99999999999\nPAUSAVIRG3=-99999999999\n",
+         3000,
+         0,
+         200,
+         {"PAUSAPONTO3=99999999999", "PAUSAVIRG3=-99999999999"}},
+        {"INTERPAL3=99999999999\nCORTEFON3=-99999999999\n",
+         250,
+         150,
+         200,
+         {"INTERPAL3=99999999999", "CORTEFON3=-99999999999"}},
         {"INTERPAL3=2147483647\nCORTEFON3=-50\nSOBRAFON3=4001\n",
          250,
          150,
