@@ -3,6 +3,7 @@
 // what is heard, so that a STOP read between two pieces leaves almost nothing to be played.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ constexpr int kPiecesPerSecond = 25;
 constexpr double kServerAheadSeconds = 0.12;
 constexpr double kDeviceAheadSeconds = 0.08;
 constexpr std::size_t kLongestSentence = 400;
+constexpr int kSilent = 64;  // below it a sample is silence
 constexpr int kToneHz = 1200;
 constexpr int kToneMs = 60;
 constexpr double kToneLevel = 6000;
@@ -73,6 +75,13 @@ void SendPiece(ModuleState& m, const std::int16_t* samples, std::size_t count, i
 
 // The sink of the voices: false once the message is to end.
 bool Deliver(ModuleState& m, const std::int16_t* samples, std::size_t count, int rate) {
+    // The voices open an utterance with a pause; before the first sound of a message it would
+    // only delay what the listener waits for.
+    while (!m.begun && count > 0 && std::abs(int{*samples}) < kSilent) {
+        ++samples;
+        --count;
+    }
+    if (count == 0) return !m.stopRequested;
     const std::size_t piece = static_cast<std::size_t>(rate / kPiecesPerSecond);
     for (std::size_t at = 0; at < count; at += piece) {
         Begin(m);
