@@ -49,6 +49,7 @@ struct ConsoleWindow {
     bool toldNoChords = false;  // the chord keyboard was refused, and the user told why
     std::string noticeToSay;    // shown already, to be said at the next key wait
     NoticeSpeaker noticeSpeaker = nullptr;
+    DisplayHooks displayHooks;  // a Braille display's module, when one started
 
     // ---- settings and lifecycle ----
     bool fixedColours = false;

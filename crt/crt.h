@@ -58,6 +58,24 @@ void SetWaveDoneHandler(WaveDoneHandler handler);
 // inside the window's key handling.
 using NoticeSpeaker = void (*)(const std::string& text);
 void SetNoticeSpeaker(NoticeSpeaker speaker);
+// A notice of a module of the console (shown by it already) to be said at the next key wait.
+void SayAtNextKeyWait(const std::string& text);
+
+// ---- a Braille display of the console (braille/ hooks in here at its unit start) ----
+struct DisplayHooks {
+    void (*pump)() = nullptr;    // at the end of every message pump
+    void (*toggle)() = nullptr;  // Ctrl+Shift+F10: the display off, or on again
+};
+void SetDisplayHooks(const DisplayHooks& hooks);
+// Queues key codes as if typed: all of them, or none when the queue lacks the room.
+bool QueueKeyCodes(const std::uint8_t* codes, int count);
+// The Braille keys of a display, typed as the chord keyboard types: `dots` has dots 1 to 8 in
+// bits 0 to 7 and 256 for the space bar. The number and capital signs apply unless the chord
+// keyboard is in its plain mode; dot 7 with a letter makes it a capital, dot 7 alone is
+// Backspace and dot 8 alone is Enter.
+void TypeBrailleChord(int dots);
+// True while ReadKeyCode waits for the user's next key.
+bool KeyWaitInProgress();
 
 // Unit start of the console (registers the window class, binds the standard streams).
 void StartKmCrtUnit();

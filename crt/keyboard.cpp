@@ -176,25 +176,36 @@ std::uint8_t ApplySignRules(std::uint8_t c) {
     return c;
 }
 
+// The character of a chord (dots 1 to 6 and the Space bit), with the signs of mode 2 or without.
+std::uint8_t ChordCharacter(std::uint8_t chord, bool signs) {
+    if (chord & kSpaceDot) {
+        ClearSigns();
+        return chord == kSpaceDot ? ' ' : kBrailleChordTable[chord & 63] & 31;
+    }
+    const std::uint8_t c = kBrailleChordTable[chord & 63];
+    return signs ? ApplySignRules(c) : c;
+}
+
+void QueueCharacter(std::uint8_t c) {
+    if (c != kNoCharacter && FreeSlots() >= 1) QueueCode(c);
+}
+
 void EmitChord() {
     ConsoleWindow& con = TheConsole();
-    std::uint8_t c;
-    if (con.chord & kSpaceDot) {
-        ClearSigns();
-        c = con.chord == kSpaceDot ? ' ' : kBrailleChordTable[con.chord & 63] & 31;
-    } else {
-        c = kBrailleChordTable[con.chord & 63];
-        if (con.brailleMode == 2) c = ApplySignRules(c);
-    }
-    if (c != kNoCharacter && FreeSlots() >= 1) QueueCode(c);
+    QueueCharacter(ChordCharacter(con.chord, con.brailleMode == 2));
     con.chord = 0;
 }
 
 // The chord keyboard's second pair, Ctrl+Shift+F11 (on, next mode) and Ctrl+Shift+F12 (off):
 // desktops take Ctrl+Alt+F11/F12 to switch to a text console, so those never arrive there, and
-// no common desktop, window manager or terminal takes these. True when the key was one of them.
+// no common desktop, window manager or terminal takes these. Ctrl+Shift+F10 turns the Braille
+// display off and on. True when the key was one of them.
 bool HandleChordPairKey(std::uint32_t key) {
     if (!CtrlHeld() || !ShiftHeld() || AltHeld()) return false;
+    if (key == plat::kKeyF10) {
+        if (TheConsole().displayHooks.toggle) TheConsole().displayHooks.toggle();
+        return true;
+    }
     if (key == plat::kKeyF12) {
         SetBrailleMode(0);
         return true;
@@ -341,6 +352,35 @@ void HandleFocusLost() {
 
 void PumpMessages() {
     DispatchPending(0);
+    if (TheConsole().displayHooks.pump) TheConsole().displayHooks.pump();
+}
+
+void SetDisplayHooks(const DisplayHooks& hooks) {
+    TheConsole().displayHooks = hooks;
+}
+
+bool QueueKeyCodes(const std::uint8_t* codes, int count) {
+    if (count < 0 || FreeSlots() < count) return false;
+    for (int i = 0; i < count; ++i) QueueCode(codes[i]);
+    return true;
+}
+
+void TypeBrailleChord(int dots) {
+    constexpr int kDot7 = 64, kDot8 = 128, kSpaceBar = 256;
+    const int six = dots & 63;
+    if (!(dots & kSpaceBar) && six == 0) {
+        if (dots == kDot7) QueueCharacter(8);
+        if (dots == kDot8) QueueCharacter(13);
+        return;
+    }
+    const auto chord = static_cast<std::uint8_t>(six | ((dots & kSpaceBar) ? kSpaceDot : 0));
+    std::uint8_t c = ChordCharacter(chord, TheConsole().brailleMode != 1);
+    if ((dots & kDot7) && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+    QueueCharacter(c);
+}
+
+bool KeyWaitInProgress() {
+    return TheConsole().waiting;
 }
 
 bool KeyAvailable() {
@@ -397,6 +437,10 @@ void DelayMs(std::uint16_t milliseconds) {
     plat::Sleep(milliseconds);
     PumpMessages();
     if (TheConsole().window != 0) DispatchPending(TheConsole().window);
+}
+
+void SayAtNextKeyWait(const std::string& text) {
+    TheConsole().noticeToSay = text;
 }
 
 void SetNoticeSpeaker(NoticeSpeaker speaker) {

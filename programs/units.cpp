@@ -1,5 +1,6 @@
 #include "programs/units.h"
 
+#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/os/process.h"
 #include "review/screen_review.h"
@@ -18,6 +19,7 @@
 void StartUnits() {
     plat::StartPlatform();
     StartKmCrtUnit();
+    braille::StartBrailleUnit();  // hooks the Braille display into the console's message pump
     StartKmSapi54Unit();
     StartKmSapi5Unit();
     StartKmWavUnit();

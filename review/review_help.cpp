@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "braille/braille_display.h"
 #include "review/review.h"
 #include "speech/key_help.h"
 
@@ -17,6 +18,8 @@ struct HelpText {
 constexpr char kSaysPosition[] = "diz a linha e a coluna";
 
 constexpr HelpText kReviewHelp[] = {
+    {true, braille::kBrailleRouteCode,
+     "leva a posi\xE7\xE3o \xE0 cela tocada na linha braille e diz o caractere"},
     {false, 32, "diz a linha"},
     {false, 13, "desce uma linha sem falar"},
     {false, 9, "vai ao campo seguinte"},

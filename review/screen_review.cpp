@@ -3,6 +3,7 @@
 // and is put back on Esc. Nothing here writes to the screen.
 #include "review/screen_review.h"
 
+#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "review/review.h"
@@ -99,14 +100,27 @@ void CharacterLeft() {
     --r.ReviewColumn;
 }
 
+// The position moves before the character is said, so that a Braille display shows the move at
+// once rather than after the sound.
 void CharacterRight() {
     ScreenReviewState& r = TheReview();
-    if (r.ReviewColumn <= kReviewColumns + 1) {
-        SpeakCharacter(ReviewCharAt(r.ReviewColumn, r.ReviewRow));  // a space at column 81
+    const int column = r.ReviewColumn++;
+    if (column <= kReviewColumns + 1) {
+        SpeakCharacter(ReviewCharAt(column, r.ReviewRow));  // a space at column 81
     } else {
         PlayBeep();
     }
-    ++r.ReviewColumn;
+}
+
+// A routing key of the Braille display: the position goes to the cell it points at, which is
+// said.
+void RouteReview() {
+    ScreenReviewState& r = TheReview();
+    int row = 0, column = 0;
+    if (!braille::TakeRoutedPosition(row, column)) return;
+    r.ReviewRow = row;
+    r.ReviewColumn = column;
+    SpeakCharacter(ReviewCharAt(column, row));
 }
 
 void RowUp() {
@@ -174,31 +188,32 @@ struct KeyCommand {
 
 // Letters (two-letter reading commands) and Esc are handled by the loop itself.
 constexpr KeyCommand kKeyTable[] = {
-    {false, 32, SpeakReviewRow},   // Space
-    {false, 13, NextRow},          // Enter: nothing spoken
-    {false, 9, FieldForward},      // Tab
-    {true, 15, FieldBack},         // Shift+Tab
-    {false, 8, CharacterLeft},     // Backspace
-    {true, 75, CharacterLeft},     // Left
-    {true, 77, CharacterRight},    // Right
-    {true, 72, RowUp},             // Up
-    {true, 80, RowDown},           // Down
-    {true, 73, FirstRow},          // Page Up
-    {true, 81, LastRow},           // Page Down
-    {true, 71, RowStart},          // Home
-    {true, 79, MoveToLineEnd},     // End
-    {true, 115, PreviousWord},     // Ctrl+Left
-    {true, 116, NextWord},         // Ctrl+Right
-    {true, 132, FirstLetter},      // Ctrl+Page Up
-    {true, 118, LastLetter},       // Ctrl+Page Down
-    {true, 59, NextWordSpoken},    // F1
-    {true, 94, SpeakField},        // Ctrl+F1
-    {true, 63, AskAndSearch},      // F5
-    {true, 98, SearchAgain},       // Ctrl+F5
-    {true, 64, GoToRowAndColumn},  // F6
-    {false, 3, CopyScreen},        // Ctrl+C
-    {false, 11, SpeakPosition},    // Ctrl+K
-    {false, 12, SpeakPosition},    // Ctrl+L
+    {false, 32, SpeakReviewRow},                      // Space
+    {false, 13, NextRow},                             // Enter: nothing spoken
+    {false, 9, FieldForward},                         // Tab
+    {true, 15, FieldBack},                            // Shift+Tab
+    {false, 8, CharacterLeft},                        // Backspace
+    {true, 75, CharacterLeft},                        // Left
+    {true, 77, CharacterRight},                       // Right
+    {true, 72, RowUp},                                // Up
+    {true, 80, RowDown},                              // Down
+    {true, 73, FirstRow},                             // Page Up
+    {true, 81, LastRow},                              // Page Down
+    {true, 71, RowStart},                             // Home
+    {true, 79, MoveToLineEnd},                        // End
+    {true, 115, PreviousWord},                        // Ctrl+Left
+    {true, 116, NextWord},                            // Ctrl+Right
+    {true, 132, FirstLetter},                         // Ctrl+Page Up
+    {true, 118, LastLetter},                          // Ctrl+Page Down
+    {true, 59, NextWordSpoken},                       // F1
+    {true, 94, SpeakField},                           // Ctrl+F1
+    {true, 63, AskAndSearch},                         // F5
+    {true, 98, SearchAgain},                          // Ctrl+F5
+    {true, 64, GoToRowAndColumn},                     // F6
+    {false, 3, CopyScreen},                           // Ctrl+C
+    {false, 11, SpeakPosition},                       // Ctrl+K
+    {false, 12, SpeakPosition},                       // Ctrl+L
+    {true, braille::kBrailleRouteCode, RouteReview},  // a routing key of a Braille display
 };
 
 void RunReviewKey(const ReviewKey& key) {
@@ -234,6 +249,7 @@ void ScreenReview() {
     PlayBeep();
     r.ReviewRow = r.savedRow = CursorRow();
     r.ReviewColumn = r.savedColumn = CursorColumn();
+    braille::FollowReview(&r.ReviewRow, &r.ReviewColumn);
     ReviewKey key;
     do {
         MoveCursor(r.ReviewColumn, r.ReviewRow);  // the console shows column 81 as 80
@@ -246,6 +262,7 @@ void ScreenReview() {
         RunReviewKey(key);
         CorrectReviewPosition();
     } while (!IsEsc(key));
+    braille::EndReview();
     PlayBeep();
     PlayBeep();
     MoveCursor(r.savedColumn, r.savedRow);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "speech/key_help.h"
@@ -172,11 +173,13 @@ std::uint8_t EditSpokenLine(std::string& text, int column, int row, int maxLengt
     ConsoleOutput().flush();  // what the program wrote before the field is shown first
     LineEditor& e = TheLineEditor();
     StartEditing(e, text, column, row, maxLength);
+    braille::FollowField(&e.line, &e.cursor, e.row);
     while (!e.ended) {
         ShowLine(e);
         HandleNextKey(e);
         e.firstKey = false;
     }
+    braille::EndField();
     FinishEditing(e);
     text = LineWithoutTrailingBlanks(e);
     return e.resultKey;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "braille/braille_display.h"
 #include "speech/key_help.h"
 #include "speech/line_editor_state.h"
 
@@ -18,6 +19,7 @@ constexpr char kCopies[] = "copia a linha ou o trecho marcado";
 constexpr char kPastes[] = "cola no cursor";
 
 constexpr HelpText kExtendedHelp[] = {
+    {braille::kBrailleRouteCode, "leva o cursor \xE0 cela tocada na linha braille"},
     {59, "diz a palavra seguinte"},
     {62, "liga e desliga o eco"},
     {66, "diz a hora"},

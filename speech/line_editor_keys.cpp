@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "review/screen_review.h"
@@ -78,13 +79,14 @@ void MoveRight(LineEditor& e, std::uint8_t) {
         PlayBeep();
         return;
     }
-    const std::uint8_t c = CharAt(e, e.cursor);
+    // The cursor moves before the character is said, so that a Braille display shows the move
+    // at once rather than after the sound.
+    const std::uint8_t c = CharAt(e, e.cursor++);
     if (IsAsciiLetter(c) && plat::KeyHeld(plat::kKeyAlt)) {
         SpeakPrompt("_FON" + std::to_string(c));
     } else {
         SpeakCharacter(c);
     }
-    ++e.cursor;
 }
 
 // Shift+Delete: the marked span goes, said as one deletion and then character by character.
@@ -170,7 +172,15 @@ void PasteKey(LineEditor& e, std::uint8_t) {
     e.end = std::min(from + static_cast<int>(pasted.size()), e.length + 1);
 }
 
+// A routing key of the Braille display: the cursor goes to the position it points at.
+void RouteCursor(LineEditor& e, std::uint8_t) {
+    int row = 0, position = 0;
+    if (braille::TakeRoutedPosition(row, position))
+        e.cursor = std::clamp(position, 1, e.length + 1);
+}
+
 constexpr KeyBinding kExtendedKeys[] = {
+    {braille::kBrailleRouteCode, RouteCursor},
     {59, [](LineEditor& e, std::uint8_t) { SpeakWordAtCursor(e); }},
     {62, ToggleEcho},
     {66, [](LineEditor&, std::uint8_t) { SpeakCurrentTime(); }},

@@ -1,0 +1,108 @@
+// Time from a key to the Braille display's cells updated at the server: a real BRLTTY (virtual
+// driver) that this program starts, with a thread of this program as the display. The line
+// editor runs headless in real time with its echo on; a second thread plays the user, posting a
+// typed character to the console window and waiting for the display's next cells, 100 times.
+// Goal: p99 under 10 ms.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/latency_figures.h"
+#include "crt/crt.h"
+#include "platform/os/messages.h"
+#include "programs/units.h"
+#include "speech/line_editor.h"
+#include "speech/startup.h"
+#include "tests/braille/brltty_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kKeys = 100;
+constexpr int kCells = 40;
+
+// Milliseconds from the key to the next cells the display received; negative when none came.
+double TimeOneKey(brltty::VirtualDisplay& display, std::uint8_t c) {
+    const int before = display.Now().updates;
+    const auto start = Clock::now();
+    plat::PostMessage(ConsoleWindowHandle(), plat::kMsgChar, c, 0);
+    const bool came =
+        display.WaitFor([before](const brltty::Shown& s) { return s.updates > before; }, 2000);
+    if (!came) return -1;
+    return std::chrono::duration<double, std::milli>(display.Now().at - start).count();
+}
+
+void PlayUser(brltty::VirtualDisplay& display, std::vector<double>& ms, int& missed) {
+    // The field, blank, is on the display once the program has connected.
+    display.WaitFor([](const brltty::Shown& s) { return s.visual == std::string(kCells, ' '); },
+                    15000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int k = 0; k < kKeys; ++k) {
+        const double figure = TimeOneKey(display, static_cast<std::uint8_t>('a' + k % 26));
+        if (figure < 0) {
+            ++missed;
+        } else {
+            ms.push_back(figure);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    plat::PostMessage(ConsoleWindowHandle(), plat::kMsgChar, 13, 0);
+}
+
+}  // namespace
+
+int main() {
+    brltty::Server server;
+    std::string why;
+    brltty::VirtualDisplay display;
+    if (!server.Start(why) || !display.Open(server.Socket(), kCells)) {
+        std::printf("braille_latency: no BRLTTY (%s)\n", why.empty() ? "no display" : why.c_str());
+        return 1;
+    }
+    display.WaitFor([](const brltty::Shown& s) { return !s.visual.empty(); }, 10000);
+    ::setenv("KELMAR_BACKEND", "headless", 1);
+    ::setenv("KELMAR_REALTIME", "1", 1);
+    ::setenv("BRLAPI_HOST", server.Host().c_str(), 1);
+    ::setenv("BRLAPI_AUTH", "none", 1);
+    // The headless backend ends a program that waits for a key no script will give; one long
+    // pause keeps it waiting, as a user would, for the keys the other thread posts.
+    const std::string keys = server.folder() / "keys";
+    std::FILE* script = std::fopen(keys.c_str(), "w");
+    if (script) {
+        std::fputs("wait 600000\nkey Enter\n", script);
+        std::fclose(script);
+    }
+    ::setenv("KELMAR_KEYS", keys.c_str(), 1);
+    StartUnits();
+    ClearScreen();
+    StartSpeech(0, "");
+    std::vector<double> ms;
+    int missed = 0;
+    std::thread user(PlayUser, std::ref(display), std::ref(ms), std::ref(missed));
+    std::string text;
+    EditSpokenLine(text, 1, 1, 255);
+    user.join();
+    // CloseConsole ends the process without running the destructors here: BRLTTY goes first.
+    display.Close();
+    server.Stop();
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "braille display: a typed key to the display's cells at the server (BRLTTY %s, "
+        "%d cells, echo on), load %s\n",
+        "virtual driver", kCells, bench::MachineLoad().c_str());
+    if (ms.empty()) {
+        std::printf("  no cells came\n");
+        return 1;
+    }
+    std::printf(
+        "  p50 %.2f ms  p99 %.2f ms  worst %.2f ms  (%zu keys, %d without cells)  goal: "
+        "p99 < 10 ms\n",
+        bench::Percentile(ms, 50), bench::Percentile(ms, 99), ms.back(), ms.size(), missed);
+    CloseConsole();
+}

@@ -1,0 +1,199 @@
+// The console on a Braille display, against a real BRLTTY (virtual driver, Portuguese table)
+// with the test as the display: readline runs headless in real time with a key script whose
+// pauses leave the test room to look at the display and press the display's keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/braille/brltty_fixture.h"
+
+namespace {
+
+using servers::Quote;
+
+// The cell with dots 7 and 8 raised, -1 when none is.
+int CursorCell(const brltty::Shown& shown) {
+    for (std::size_t i = 0; i < shown.braille.size(); ++i) {
+        const std::string& dots = shown.braille[i];
+        if (dots.find('7') != std::string::npos && dots.find('8') != std::string::npos) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class BrailleDisplayTest : public ::testing::Test {
+protected:
+    static constexpr int kCells = 20;
+
+    void SetUp() override {
+        std::string why;
+        if (!server_.Start(why)) GTEST_SKIP() << why;
+        ConnectDisplay();
+    }
+
+    void ConnectDisplay() {
+        ASSERT_TRUE(display_.Open(server_.Socket(), kCells)) << "BRLTTY did not take the display";
+        // BRLTTY's own screen first: from then on it serves its clients.
+        ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) { return !s.visual.empty(); }));
+    }
+
+    // readline with a key script, on the test's BRLTTY.
+    void Run(const std::string& script, const std::string& prompt) {
+        const std::string keys = server_.folder() / "keys";
+        std::ofstream(keys) << script;
+        const char* bin = std::getenv("KELMAR_BIN_DIR");
+        program_ = servers::Process(
+            "env KELMAR_BACKEND=headless KELMAR_REALTIME=1 KELMAR_KEYS=" + Quote(keys) +
+            " BRLAPI_HOST=" + Quote(server_.Host()) + " BRLAPI_AUTH=none " +
+            Quote(std::string(bin ? bin : ".") + "/readline") + " --prompt " + Quote(prompt) +
+            " >" + Quote(server_.folder() / "out.txt") + " 2>" +
+            Quote(server_.folder() / "err.txt"));
+    }
+
+    // Waits for readline to end; what it wrote on standard output.
+    std::string Answer() {
+        EXPECT_TRUE(servers::WaitFor([this] { return !program_.Running(); }, 30000));
+        return ReadFile(server_.folder() / "out.txt");
+    }
+    std::string Errors() { return ReadFile(server_.folder() / "err.txt"); }
+
+    bool Shows(const std::string& text, int cursorCell, int milliseconds = 8000) {
+        return display_.WaitFor(
+            [&](const brltty::Shown& s) {
+                return s.visual.rfind(text, 0) == 0 && CursorCell(s) == cursorCell;
+            },
+            milliseconds);
+    }
+
+    std::string Report() {
+        const brltty::Shown now = display_.Now();
+        return "display: \"" + now.visual + "\" cursor " + std::to_string(CursorCell(now)) +
+               "\nstderr: " + Errors();
+    }
+
+    brltty::Server server_;
+    brltty::VirtualDisplay display_;
+    servers::Process program_;
+};
+
+// The field around the cursor in Portuguese Braille, panning back, a routing key moving the
+// cursor, and the display's Braille keys typing through the chord keyboard.
+TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
+    Run("wait 500\n"
+        "text ação 0123456789abcdefg\n"
+        "wait 3000\n"
+        "text X\n"
+        "wait 3000\n"
+        "key Enter\n",
+        "Nome: ");
+    // 22 characters: the cursor, at 23, is on the third cell of the second window.
+    ASSERT_TRUE(Shows("fg   ", 2)) << Report();
+    display_.Send("FWinLt");
+    ASSERT_TRUE(Shows("ação 0123456789abcde", -1)) << Report();
+    const brltty::Shown first = display_.Now();
+    ASSERT_GE(first.braille.size(), 4u);
+    EXPECT_EQ(first.braille[1], "12346");  // ç in Portuguese Braille
+    EXPECT_EQ(first.braille[2], "345");    // ã
+    // The virtual driver hands its cell number on as BrlAPI's cell, counted from 0: the second.
+    display_.Send("Route 1");
+    ASSERT_TRUE(Shows("ação 0123456789abcde", 1)) << Report();
+    ASSERT_TRUE(Shows("aXção 0123456789abcd", 2)) << Report();  // the script's X
+    display_.Send("PassDots 0x1b");                             // dots 1 2 4 5: g
+    ASSERT_TRUE(Shows("aXgção 0123456789abc", 3)) << Report();
+    EXPECT_EQ(Answer(), "aXgção 0123456789abcdefg\n");
+}
+
+// During review the display follows the review position, its line keys move as review's row
+// keys and a routing key moves the position; after review it shows the field again.
+TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
+    Run("wait 500\n"
+        "text ação\n"
+        "wait 300\n"
+        "key ctrl+alt+F9\n"
+        "wait 5000\n"
+        "key Right\n"
+        "wait 2000\n"
+        "key Escape\n"
+        "wait 2000\n"
+        "key Enter\n",
+        "Nome: ");
+    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();  // review, at the console's cursor
+    display_.Send("LnDn");
+    ASSERT_TRUE(Shows("     ", 0)) << Report();  // the row below, from its first column
+    display_.Send("LnUp");
+    ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
+    display_.Send("Route 7");  // the ç
+    ASSERT_TRUE(Shows("Nome: ação", 7)) << Report();
+    ASSERT_TRUE(Shows("Nome: ação", 8)) << Report();  // the script's Right
+    ASSERT_TRUE(Shows("ação", 4)) << Report();        // Esc: the field again
+    EXPECT_EQ(Answer(), "ação\n");
+}
+
+// The server goes away in the middle of a question and comes back: the program goes on, says
+// once that the display went, and shows the field again when the display is back.
+TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 9000\n"
+        "text d\n"
+        "wait 2000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Close();
+    server_.Stop();
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; }, 5000))
+        << Report();
+    std::string why;
+    ASSERT_TRUE(server_.Start(why)) << why;
+    ConnectDisplay();
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
+    EXPECT_EQ(Answer(), "abcd\n");
+    const std::string errors = Errors();
+    EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
+    EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
+}
+
+// The display unplugged while the server stays: said once, and the field is back on the display
+// when it is plugged in again.
+TEST_F(BrailleDisplayTest, DisplayUnpluggedAndPluggedAgain) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 7000\n"
+        "text d\n"
+        "wait 2000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Close();
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; }, 5000))
+        << Report();
+    ConnectDisplay();
+    ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
+    EXPECT_EQ(Answer(), "abcd\n");
+    const std::string errors = Errors();
+    EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
+    EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
+}
+
+}  // namespace
