@@ -197,8 +197,13 @@ TableLine ParseTableLine(std::string_view line) {
         parsed.kind = TableLineKind::Invalid;
         return parsed;
     }
-    parsed.kind = TableLineKind::Entry;
     parsed.code = RunUpToSpace(line);
+    if (parsed.code.size() > kLongestCode) {
+        parsed.kind = TableLineKind::Invalid;
+        parsed.code = {};
+        return parsed;
+    }
+    parsed.kind = TableLineKind::Entry;
     const std::size_t next = line.find_first_not_of(' ', parsed.code.size());
     if (next != std::string_view::npos) parsed.replacement = RunUpToSpace(line.substr(next));
     return parsed;

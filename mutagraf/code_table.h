@@ -12,6 +12,9 @@
 #include <vector>
 
 constexpr int MaxCodeEntries = 1000;
+// The longest code an entry may have: what a line of the line editor holds. The index takes
+// tens of bytes for each byte of a code, so the table's memory stays bounded.
+constexpr std::size_t kLongestCode = 255;
 constexpr char kCodeMark = '`';
 
 // A node of the index of the codes: the codes that share their first bytes share the path from
@@ -66,7 +69,8 @@ struct TableLine {
     std::string_view replacement;  // for an entry; may be empty
 };
 
-// Classifies one line of a table file by its first byte and splits an entry on the space.
+// Classifies one line of a table file by its first byte and splits an entry on the space. An
+// entry whose code is longer than kLongestCode is an invalid line.
 TableLine ParseTableLine(std::string_view line);
 
 // False, and nothing stored, when the table already holds MaxCodeEntries entries.

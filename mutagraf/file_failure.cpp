@@ -6,9 +6,11 @@
 #include <ostream>
 
 #include "crt/crt.h"
+#include "mutagraf/text_lines.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/messages.h"
 #include "platform/os/process.h"
+#include "platform/os/visible_text.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 
@@ -38,6 +40,7 @@ constexpr ErrorWords kErrorWords[] = {
     {ENFILE, "arquivos abertos demais"},
     {ENXIO, "dispositivo ausente ou sem leitor"},
     {ETXTBSY, "arquivo em uso"},
+    {EOVERFLOW, "linha longa demais"},
 };
 
 }  // namespace
@@ -49,9 +52,14 @@ std::string FileErrorText(int error) {
     return "erro " + std::to_string(error);
 }
 
+// The text reader refuses a line past its limit with EOVERFLOW, whose system words say nothing
+// of lines.
 void WriteFileErrorToStderr(const std::string& fileName, int error) {
-    std::fprintf(stderr, "mutagraf: %s: %s\n", plat::Cp1252ToUtf8(fileName).c_str(),
-                 std::strerror(error));
+    const std::string cause =
+        error == EOVERFLOW ? "a line is longer than " + std::to_string(kLongestLine) + " bytes"
+                           : std::string(std::strerror(error));
+    std::fprintf(stderr, "mutagraf: %s: %s\n",
+                 plat::VisibleText(plat::Cp1252ToUtf8(fileName)).c_str(), cause.c_str());
 }
 
 void StopOnFileFailure(const std::string& fileName, int error) {

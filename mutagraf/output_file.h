@@ -4,6 +4,14 @@
 //     folder, and only after the whole conversion is written does that file take the output's
 //     name; on any failure the temporary file is removed and the old file of that name, if any,
 //     is left as it was;
+//   - a file that a rename would change (another user's, one with several names, one in a folder
+//     we may not write or in a shared sticky folder) is written in place instead: the whole
+//     result goes to a temporary first (in the output's folder, else the system's temporary
+//     folder), room for it is taken in the file, and only then is it copied over the file's
+//     bytes, with the ending signals held; the file keeps its owner, group, mode and links;
+//   - a temporary is named ".NAME.mutagraf-PID-XXXXXX" (NAME cut to fit), removed when a signal
+//     ends the process, and one left by a process that is gone (killed outright) is removed by
+//     the next run that writes NAME;
 //   - when the name held a file, the new data is synced to the disk before the rename: a file
 //     system may put the rename on the disk before the data, and a crash in between would leave
 //     the name on an empty or partial file with the old one gone. Writing back starts after every
@@ -26,6 +34,7 @@ struct OutputFile {
     std::vector<char> buffer;
     std::size_t used = 0;
     bool replacing = false;       // the name held a file: the data is synced before the rename
+    bool inPlace = false;         // the result is copied over the file rather than renamed
     std::size_t written = 0;      // bytes handed to the file so far
     std::size_t writtenBack = 0;  // bytes whose writing back to the disk has been started
     bool failed = false;          // a write failed: the result is incomplete

@@ -1,5 +1,7 @@
 #include "mutagraf/program.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <ostream>
@@ -37,24 +39,36 @@ void SayLine(const char* text, const char* prompt) {
     SpeakPrompt(prompt);
 }
 
+// The line editor takes this many characters and beeps at more: an answer that fills it may
+// have lost its end (a folder's name, the ".txt"), and a file of a cut name must not be read or
+// written in its place.
+constexpr std::size_t kLongestAnswer = 255;
+
 std::string AskFor(const char* question, const char* prompt) {
     SayLine(question, prompt);
     std::string answer;
     ReadSpokenLine(answer);
+    if (answer.size() >= kLongestAnswer) StopOnFileFailure(answer, ENAMETOOLONG);
     return answer;
 }
 
-// A folder opens for reading here, but it is no file to read.
+// A file is opened once and read from what was opened: a FIFO or a device gives its bytes
+// once, and a check that opened it apart would lose them. A name that holds nothing, or a folder
+// (which opens for reading here but is no file to read), is a missing file; any other failure
+// (no permission to read, a loop of links) stops the program with its cause, since the file is
+// there and the user must learn why it cannot be read.
 std::FILE* OpenForReading(const std::string& name) {
-    if (!plat::FileExists(name)) {
-        errno = ENOENT;
+    std::FILE* file = plat::OpenFile(name, "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR || name.empty()) return nullptr;
+        StopOnFileFailure(name, errno);
+    }
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
         return nullptr;
     }
-    return plat::OpenFile(name, "rb");
-}
-
-void CloseCheckedInput(std::FILE* file, const std::string& name) {
-    if (std::fclose(file) != 0) StopOnFileFailure(name, errno);
+    return file;
 }
 
 void ReportTableLine(long lineNumber) {
@@ -83,12 +97,11 @@ void AskFileNames() {
     ConsoleOutput() << '\n';
     p.InputFileName = AskFor(kAskInput, "CVNOMARQ");
     if (p.InputFileName.empty()) CloseConsole();
-    std::FILE* input = OpenForReading(p.InputFileName);
-    if (input == nullptr) {
+    p.Input = OpenForReading(p.InputFileName);
+    if (p.Input == nullptr) {
         SayLine(kNoInput, "CVARQNAO");
         EndProgram();
     }
-    CloseCheckedInput(input, p.InputFileName);
     p.OutputFileName = AskFor(kAskOutput, "CVNOMSAI");
     if (p.OutputFileName.empty()) CloseConsole();
 }
@@ -116,9 +129,9 @@ void ReadCodeTable() {
 }
 
 void ConvertFile() {
-    const ConversionProgram& p = TheConversion();
-    std::FILE* input = OpenForReading(p.InputFileName);
-    if (input == nullptr) StopOnFileFailure(p.InputFileName, errno);
+    ConversionProgram& p = TheConversion();
+    std::FILE* input = p.Input;
+    p.Input = nullptr;
     OutputFile output;
     if (!CreateOutputFile(output, p.OutputFileName)) {
         std::fclose(input);
@@ -134,6 +147,8 @@ void ConvertFile() {
     std::fclose(input);
     if (outcome == ConversionOutcome::Done) return;
     const bool reading = outcome == ConversionOutcome::ReadFailed;
+    // A line past the limit is no disk problem: the input is refused as it is, with its cause.
+    if (reading && reader.error == EOVERFLOW) StopOnFileFailure(p.InputFileName, EOVERFLOW);
     WriteFileErrorToStderr(reading ? p.InputFileName : p.OutputFileName,
                            reading ? reader.error : output.error);
     SayLine(kDiskProblem, "CVERRDSK");

@@ -2,6 +2,7 @@
 // code table, reads the table, converts, and says that it has finished. Every message is
 // written on the console and announced by its recorded prompt.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "mutagraf/code_table.h"
@@ -11,6 +12,7 @@ struct ConversionProgram {
     std::string OutputFileName;
     std::string CodeTableFileName;
     CodeTable Table;
+    std::FILE* Input = nullptr;  // opened when its name is given, read by the conversion
 };
 
 // Owned by the program's unit.

@@ -1,5 +1,6 @@
 #include "mutagraf/text_lines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +20,15 @@ bool FillBuffer(TextLineReader& r) {
         r.end -= r.begin;
         r.begin = 0;
     }
-    if (r.end == Capacity(r)) r.buffer.resize(Capacity(r) * 2 + kLineSlack);
+    if (r.end == Capacity(r)) {
+        if (Capacity(r) >= r.longest) {
+            r.failed = true;
+            r.error = EOVERFLOW;
+            r.atEndOfData = true;
+            return false;
+        }
+        r.buffer.resize(std::min(Capacity(r) * 2, r.longest) + kLineSlack);
+    }
     errno = 0;
     const std::size_t got = std::fread(r.buffer.data() + r.end, 1, Capacity(r) - r.end, r.file);
     r.end += got;
@@ -59,10 +68,12 @@ std::size_t DropCarriageReturns(char* line, std::size_t length) {
 
 }  // namespace
 
-void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block) {
+void StartLineReader(TextLineReader& reader, std::FILE* file, std::size_t block,
+                     std::size_t longest) {
     reader = TextLineReader{};
     reader.file = file;
-    reader.buffer.resize((block > 0 ? block : 1) + kLineSlack);
+    reader.longest = longest > 0 ? longest : 1;
+    reader.buffer.resize(std::min(block > 0 ? block : 1, reader.longest) + kLineSlack);
 }
 
 bool ReadTextLine(TextLineReader& r, std::string_view& line) {

@@ -13,6 +13,7 @@
 
 #include "crt/crt.h"
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 #include "programs/units.h"
 #include "speech/line_editor.h"
 #include "speech/startup.h"
@@ -44,12 +45,13 @@ bool ParseArguments(int argc, char** argv, ReadlineOptions& options) {
         } else if (!(flag == "--column" && ParseNumber(value, options.column)) &&
                    !(flag == "--row" && ParseNumber(value, options.row)) &&
                    !(flag == "--length" && ParseNumber(value, options.length))) {
-            std::cerr << "readline: bad option " << flag << " " << value << "\n";
+            std::cerr << "readline: bad option " << plat::VisibleText(flag) << " "
+                      << plat::VisibleText(value) << "\n";
             return false;
         }
     }
     if (argc % 2 == 0) {
-        std::cerr << "readline: " << argv[argc - 1] << " needs a value\n";
+        std::cerr << "readline: " << plat::VisibleText(argv[argc - 1]) << " needs a value\n";
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "platform/os/files.h"
 #include "platform/os/messages.h"
 #include "platform/os/process.h"
+#include "platform/os/visible_text.h"
 #include "programs/units.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
@@ -98,7 +99,7 @@ bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
 bool PlayFileSaid(const std::string& path) {
     int result = PlayWaveFile(path);
     if (result == 0) return true;
-    std::cerr << "speak: " << path << ": ";
+    std::cerr << "speak: " << plat::VisibleText(path) << ": ";
     if (!plat::FileExists(path)) {
         std::cerr << "no such file\n";
     } else if (result == -1) {

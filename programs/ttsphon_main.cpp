@@ -22,6 +22,7 @@
 
 #include "platform/os/cp1252.h"
 #include "platform/os/files.h"
+#include "platform/os/visible_text.h"
 #include "speech/config.h"
 #include "text/ansi_text.h"
 #include "text/natural_reading.h"
@@ -130,7 +131,9 @@ int main(int argc, char** argv) {
     std::string folder = DataFolder(options);
     std::string error, file;
     if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error, &file)) {
-        std::fprintf(stderr, "ttsphon: %s: %s\n", plat::Cp1252ToUtf8(error).c_str(), file.c_str());
+        std::fprintf(stderr, "ttsphon: %s: %s\n",
+                     plat::VisibleText(plat::Cp1252ToUtf8(error)).c_str(),
+                     plat::VisibleText(file).c_str());
         return 1;
     }
     std::string line;

@@ -39,6 +39,14 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
+// A word handed to a configured program is a file name, never one of its options: "-e.txt",
+// "+x.txt" or "@args.txt" would be read as a switch, a command or a list of arguments. The
+// program gets its argument as it is, so the folder is written the way this machine writes it.
+std::string AsPathArgument(const std::string& word) {
+    if (word.empty() || (word[0] != '-' && word[0] != '+' && word[0] != '@')) return word;
+    return "./" + word;
+}
+
 void WaitWhileBusy() {
     while (SpeechBusy()) plat::WaitMessage();
 }
@@ -56,7 +64,10 @@ LinkRequest DecideLink(const std::string& word, const std::string& currentFolder
     }
     std::string extension = ExtensionOf(text);
     if (extension == "EXE" || extension == "COM") {
+        // A word on the screen is never run as a program of its own: the desktop's opener
+        // decides what a program file opens with, as it does for any document.
         request.program = HasDriveOrRoot(text) ? text : JoinFolder(currentFolder, text);
+        request.document = true;
         return request;
     }
     request.program = ReadConfigValue("KELMAR", "PROG." + extension);
@@ -64,7 +75,7 @@ LinkRequest DecideLink(const std::string& word, const std::string& currentFolder
         request.program = text;  // the desktop opens the document by its own association
         request.document = true;
     } else {
-        request.parameters = text;
+        request.parameters = AsPathArgument(text);
     }
     return request;
 }

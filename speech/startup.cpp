@@ -13,6 +13,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/process.h"
 #include "platform/os/profile.h"
+#include "platform/os/visible_text.h"
 #include "speech/config.h"
 #include "speech/speech.h"
 #include "speech/speech_preferences.h"
@@ -80,8 +81,8 @@ void EndWithBackslash(std::string& folder) {
     ConsoleOutput() << "Banco de dados de voz: " << DiphoneDatabaseName() << "\n";
     if (!problem.empty()) ConsoleOutput() << problem << "\n";
     ConsoleOutput().flush();
-    std::cerr << "the voice could not start (" << code << "): " << plat::Cp1252ToUtf8(problem)
-              << "\n";
+    std::cerr << "the voice could not start (" << code
+              << "): " << plat::VisibleText(plat::Cp1252ToUtf8(problem)) << "\n";
     CloseDiphoneSynth();
     std::string line;
     std::getline(ConsoleInput(), line);

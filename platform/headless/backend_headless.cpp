@@ -17,6 +17,7 @@
 #include "platform/headless/headless_time.h"
 #include "platform/headless/key_script.h"
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 #include "platform/sound/waveout.h"
 #include "platform/sound/waveout_trace.h"
 #include "platform/window/backend.h"
@@ -59,7 +60,7 @@ struct ScriptPlayer {
 };
 
 void Note(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", VisibleText(text).c_str());
 }
 
 std::vector<ScriptStep> LoadScript(const std::string& utf8) {

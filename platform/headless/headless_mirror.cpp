@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 
 namespace plat::headless {
 
@@ -21,7 +22,7 @@ std::string VisibleRows(const ScreenSnapshot& screen) {
 
 void MirrorUnseenScreen(const ScreenSnapshot* screen) {
     if (!screen) return;
-    std::string rows = VisibleRows(*screen);
+    std::string rows = VisibleText(VisibleRows(*screen));
     std::fwrite(rows.data(), 1, rows.size(), stderr);
     std::fflush(stderr);
 }

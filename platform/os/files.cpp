@@ -89,6 +89,25 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
     return any;
 }
 
+// A name that is already well-formed UTF-8 with letters beyond ASCII came from this machine (a
+// folder of the environment); any other is the system's Windows-1252.
+bool IsUtf8Text(const std::string& name) {
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < name.size();) {
+        if (static_cast<unsigned char>(name[at]) >= 0x80) beyondAscii = true;
+        char32_t cp = 0;
+        if (!NextUtf8CodePoint(name, at, cp)) return false;
+    }
+    return beyondAscii;
+}
+
+// The name a new file gets on the disk: UTF-8, the encoding of this machine's file names, so
+// that "sa\xEDda.txt" typed in the console is "saída.txt" to every other program.
+std::string DiskName(const std::string& name) {
+    if (IsUtf8Text(name)) return name;
+    return Cp1252ToUtf8(name);
+}
+
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -113,9 +132,9 @@ std::string MatchIgnoringCase(const std::string& path) {
         } else if (FindIgnoringCase(built, part, found)) {
             built = Join(built, found);
         } else {
-            // Nothing on disk fits (a file about to be created): keep the rest as written.
-            built = exact;
-            for (std::size_t j = i + 1; j < parts.size(); ++j) built = Join(built, parts[j]);
+            // Nothing on disk fits (a file about to be created): the rest is named as the
+            // file system names things.
+            for (std::size_t j = i; j < parts.size(); ++j) built = Join(built, DiskName(parts[j]));
             break;
         }
     }

@@ -7,7 +7,10 @@
 //     the root of the current drive) starts at the drive root too, while one starting with "/"
 //     is a path of this machine;
 //   - when the exact path does not exist, each component is matched without regard to case
-//     (the family's data comes from a case-insensitive file system).
+//     (the family's data comes from a case-insensitive file system), and a name on the disk in
+//     UTF-8 matches the same name asked for in Windows-1252;
+//   - what matches nothing on the disk (a file about to be created) is named in UTF-8, as this
+//     machine names files, so that other programs find it by the name the user typed.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -1,15 +1,19 @@
-// The profile (INI file) reader. The file is read whole whatever its line lengths; values are
-// cut only when copied out, to the caller's capacity.
+// The profile (INI file) reader. The file is read whole whatever its line lengths, once for as
+// long as it does not change; values are cut only when copied out, to the caller's capacity.
 #include "platform/os/profile.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "platform/os/cp1252.h"
 #include "platform/os/files.h"
+#include "platform/os/visible_text.h"
 
 namespace plat {
 namespace {
@@ -106,20 +110,75 @@ std::string_view SectionName(std::string_view line) {
     return Trim(line);
 }
 
-bool ReadProfileText(const char* fileName, std::string& text) {
+// The last file read and what identifies its version on the disk. A file changed within a
+// second of being read may change again without its time showing it (the file system's clock is
+// coarse), so such a copy is read afresh; an older file is read once.
+struct ProfileCache {
+    std::string path;
+    struct stat seen {};
+    std::time_t readAt = 0;
+    bool valid = false;
+    std::string text;
+    std::string refused;  // the last file refused for its size, told once
+};
+
+ProfileCache& Cache() {
+    static ProfileCache cache;
+    return cache;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool TooLarge(const std::string& path, const struct stat& info) {
+    if (info.st_size <= static_cast<off_t>(kLargestProfile)) return false;
+    ProfileCache& c = Cache();
+    if (c.refused != path) {
+        std::fprintf(stderr, "%s is larger than %zu bytes and is not read; defaults are used\n",
+                     VisibleText(Cp1252ToUtf8(path)).c_str(), kLargestProfile);
+        c.refused = path;
+    }
+    return true;
+}
+
+// The text of the file, from the copy read before while the file has not changed.
+const std::string* ReadProfileText(const char* fileName) {
+    ProfileCache& c = Cache();
     std::FILE* file = OpenFile(ProfilePath(fileName), "rb");
-    if (!file) return false;
+    if (!file) return nullptr;
+    struct stat info;
+    const std::string path = ProfilePath(fileName);
+    const bool examined = ::fstat(::fileno(file), &info) == 0;
+    if (examined && c.valid && c.path == path && SameVersion(info, c.seen) &&
+        info.st_mtim.tv_sec + 1 < c.readAt) {
+        std::fclose(file);
+        return &c.text;
+    }
+    c.valid = false;
+    if (!examined || TooLarge(path, info)) {
+        std::fclose(file);
+        return nullptr;
+    }
     std::string bytes;
-    bool read = ReadWholeFile(file, bytes);
+    const bool read = ReadWholeFile(file, bytes);
     std::fclose(file);
-    if (read) text = DecodeProfileText(bytes);
-    return read;
+    if (!read) return nullptr;
+    c.text = DecodeProfileText(bytes);
+    c.path = path;
+    c.seen = info;
+    c.readAt = std::time(nullptr);
+    c.valid = true;
+    return &c.text;
 }
 
 bool FindValue(const char* section, const char* key, const char* fileName, std::string& value) {
     if (!section || !key || !fileName || !*fileName) return false;
-    std::string whole;
-    if (!ReadProfileText(fileName, whole)) return false;
+    const std::string* text = ReadProfileText(fileName);
+    if (!text) return false;
+    const std::string_view whole = *text;
     std::size_t at = 0;
     std::string_view line;
     bool inSection = false;

@@ -9,7 +9,11 @@
 //   - blanks at the end of the default are dropped;
 //   - lines end in CR LF, LF or CR alone, and are read safely whatever their length;
 //   - a file saved as UTF-16 (little or big endian) or UTF-8 with a byte-order mark is read
-//     as Windows-1252 text ("?" for characters the code page lacks).
+//     as Windows-1252 text ("?" for characters the code page lacks);
+//   - the last file read is kept, and read again only when it changes on the disk, so that the
+//     many values read at start-up cost one reading;
+//   - a file larger than kLargestProfile is not read (every value is its default), and standard
+//     error says so once.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -19,6 +23,9 @@ namespace plat {
 // The capacity for a value that is a path or a command: paths are never cut, so this only bounds
 // what a damaged file can make the program hold.
 constexpr std::size_t kPathCapacity = 4096;
+// The largest profile read: far more than any configuration needs, small enough that a damaged
+// or hostile file costs nothing noticeable.
+constexpr std::size_t kLargestProfile = 1024 * 1024;
 
 // Copies at most capacity - 1 characters of the value (or of the default) to out, always
 // terminates it (when capacity > 0), and returns the number of characters copied.

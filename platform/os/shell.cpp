@@ -119,13 +119,14 @@ bool HasUriScheme(const std::string& text) {
 
 }  // namespace
 
-bool ShellOpenDocument(WindowHandle owner, const std::string& file, const std::string& folder) {
+bool ShellOpenDocument(WindowHandle, const std::string& file, const std::string& folder) {
     if (file.empty()) return false;
     std::string linuxFolder = folder.empty() ? std::string() : ResolvePath(folder);
     bool executable = false;
-    if (IsRegularFile(InFolder(ResolvePath(file), linuxFolder), executable)) {
-        return ShellOpen(owner, file, "", folder);
-    }
+    std::string local = InFolder(ResolvePath(file), linuxFolder);
+    // The opener would take a name that starts with "-" for one of its options.
+    if (!local.empty() && local[0] == '-') local = "./" + local;
+    if (IsRegularFile(local, executable)) return Spawn({"xdg-open", local}, linuxFolder);
     if (HasUriScheme(file)) return Spawn({"xdg-open", file}, linuxFolder);
     return false;
 }

@@ -19,9 +19,10 @@ namespace plat {
 bool ShellOpen(WindowHandle owner, const std::string& file, const std::string& parameters,
                const std::string& folder);
 
-// `file` is a word the user typed, never a program to look up in PATH: a file (in `folder` when
-// relative) is opened as ShellOpen opens it, a link with a scheme ("mailto:x", "ftp://y") goes to
-// xdg-open, anything else is refused (false) without starting anything.
+// `file` is a word the user typed, never a program to start: a file (in `folder` when relative)
+// is handed to xdg-open by its full path, whatever it holds (an executable, a script), as is a
+// link with a scheme ("mailto:x", "ftp://y"); anything else is refused (false) without starting
+// anything.
 bool ShellOpenDocument(WindowHandle owner, const std::string& file, const std::string& folder);
 
 }  // namespace plat

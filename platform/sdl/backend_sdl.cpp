@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/window/backend_wake.h"
@@ -281,7 +282,7 @@ public:
     void StopSound() override { effects_.Stop(); }
     void ShowMessage(const std::string& text) override {
         const std::string utf8 = Cp1252ToUtf8(text);
-        std::fprintf(stderr, "message: %s\n", utf8.c_str());
+        std::fprintf(stderr, "message: %s\n", VisibleText(utf8).c_str());
         if (dummy_) return;  // no screen to show a box on
         Present();
         SDL_Window* parent = windows_.empty() ? nullptr : windows_.begin()->second.window;

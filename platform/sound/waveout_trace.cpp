@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/os/visible_text.h"
+
 namespace plat {
 namespace {
 
@@ -35,7 +37,7 @@ WaveTraceState& Trace() {
 void ReportWriteFailure(bool& reported, const char* what, const std::string& path, int error) {
     if (reported) return;
     reported = true;
-    std::fprintf(stderr, "%s %s cannot be written: %s\n", what, path.c_str(),
+    std::fprintf(stderr, "%s %s cannot be written: %s\n", what, plat::VisibleText(path).c_str(),
                  std::strerror(error ? error : EIO));
 }
 

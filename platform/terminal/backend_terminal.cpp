@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/terminal/backend_terminal_tty.h"
 #include "platform/window/backend_wake.h"
@@ -212,7 +213,7 @@ public:
     void ShowMessage(const std::string& text) override {
         Present();
         const int row = rows_ > kRows ? kRows : std::max(0, rows_ - 1);
-        WriteTerminal(MoveTo(0, row) + "\x1b[0m\x1b[2K" + Cp1252ToUtf8(text));
+        WriteTerminal(MoveTo(0, row) + "\x1b[0m\x1b[2K" + VisibleText(Cp1252ToUtf8(text)));
         if (rows_ <= kRows) redrawAll_ = true;
     }
     bool ReportsKeyReleases() override {

@@ -24,10 +24,16 @@ bool HaveTerminal();
 // (CSI and SS3 with modifier parameters, ESC as Alt, control bytes as Ctrl), xterm's
 // modifyOtherKeys form (CSI 27;m;k~), the "CSI k;m u" form, and the kitty keyboard protocol
 // with event types, which alone reports key releases. Without it a key goes down and up at once.
+// A bracketed paste (CSI 200~ ... CSI 201~) is text, never keys: its characters are typed as
+// they are, its control bytes (line ends, tabs, escapes) as blanks, so that no pasted byte can
+// press Enter, an arrow or a function key. A sequence that runs past kLongestSequence bytes is
+// no key: it is dropped up to its end, so that a flood of parameters costs no more than reading.
 class KeyDecoder {
 public:
+    static constexpr std::size_t kLongestSequence = 64;
+
     void Feed(std::string_view bytes);
-    // True while the bytes held may still be the start of a sequence.
+    // True while the bytes held may still be the start of a sequence (or of a paste's end).
     bool Waiting() const { return !held_.empty(); }
     // No more bytes came: what is held is taken as typed (a lone ESC is the Esc key).
     void Timeout();
@@ -45,6 +51,9 @@ private:
     std::size_t ParseCsi(std::string_view s, bool final);
     std::size_t ParseSs3(std::string_view s, bool final);
     std::size_t ParseText(std::string_view s, bool final, bool alt);
+    std::size_t ParsePaste(std::string_view s, bool final);
+    std::size_t SkipLongSequence(std::string_view s);
+    void PastedText(std::string_view text);
     void Csi(std::string_view params, char final);
     void KittyKey(unsigned code, const std::vector<unsigned>& mods,
                   const std::vector<unsigned>& text);
@@ -62,6 +71,8 @@ private:
     std::vector<DownKey> downAs_;
     std::string held_;
     std::vector<InputEvent> out_;
+    bool pasting_ = false;      // between the start and the end of a bracketed paste
+    bool skippingCsi_ = false;  // inside a sequence too long to be a key
     bool kittyReplied_ = false;
     bool attributesReplied_ = false;
 };

@@ -1,4 +1,5 @@
 // The bytes of a terminal's keyboard as key events (see KeyDecoder in backend_terminal.h).
+#include <algorithm>
 #include <charconv>
 
 #include "platform/os/cp1252.h"
@@ -8,6 +9,32 @@ namespace plat::term {
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+bool IsCsiParameter(char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x3F;
+}
+
+// How many bytes at the end of `s` may be the start of the paste's end mark.
+std::size_t PartialPasteEnd(std::string_view s) {
+    for (std::size_t n = std::min(s.size(), kPasteEnd.size() - 1); n > 0; --n) {
+        if (kPasteEnd.substr(0, n) == s.substr(s.size() - n)) return n;
+    }
+    return 0;
+}
+
+// How many bytes at the end of `s` are an unfinished UTF-8 sequence.
+std::size_t PartialUtf8(std::string_view s) {
+    for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        const auto c = static_cast<unsigned char>(s[s.size() - back]);
+        if (c < 0x80) return 0;
+        if (c >= 0xC0) {
+            const std::size_t need = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            return need > back ? back : 0;
+        }
+    }
+    return 0;
+}
 
 struct CodeKey {
     unsigned code;
@@ -166,9 +193,10 @@ std::size_t KeyDecoder::ParseText(std::string_view s, bool final, bool alt) {
 std::size_t KeyDecoder::ParseCsi(std::string_view s, bool final) {
     // ESC [ parameters (0x30..0x3F), intermediates (0x20..0x2F), one final byte.
     std::size_t i = 2;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 &&
-           static_cast<unsigned char>(s[i]) <= 0x3F) {
-        ++i;
+    while (i < s.size() && i < kLongestSequence && IsCsiParameter(s[i])) ++i;
+    if (i >= kLongestSequence) {
+        skippingCsi_ = true;
+        return i;
     }
     if (i >= s.size()) return final ? s.size() : 0;  // an unfinished sequence is dropped
     Csi(s.substr(2, i - 2), s[i]);
@@ -177,7 +205,11 @@ std::size_t KeyDecoder::ParseCsi(std::string_view s, bool final) {
 
 std::size_t KeyDecoder::ParseSs3(std::string_view s, bool final) {
     std::size_t i = 2;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    while (i < s.size() && i < kLongestSequence && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i >= kLongestSequence) {
+        skippingCsi_ = true;
+        return i;
+    }
     if (i >= s.size()) return final ? s.size() : 0;
     unsigned mods = 1;
     std::from_chars(s.data() + 2, s.data() + i, mods);
@@ -202,7 +234,50 @@ std::size_t KeyDecoder::ParseEscape(std::string_view s, bool final) {
     return n == 0 ? 0 : n + 1;
 }
 
+// The rest of a sequence too long to be a key: its parameters and its final byte. A control
+// byte (a new ESC) ends it without being taken.
+std::size_t KeyDecoder::SkipLongSequence(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsCsiParameter(s[i])) ++i;
+    if (i == s.size()) return i;
+    skippingCsi_ = false;
+    const auto c = static_cast<unsigned char>(s[i]);
+    return c >= 0x40 && c <= 0x7E ? i + 1 : i;
+}
+
+// Pasted characters as typed characters; every control character a blank.
+void KeyDecoder::PastedText(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = 0;
+        if (!NextUtf8CodePoint(text, pos, cp)) continue;
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = ' ';
+        Character(cp, Modifiers{});
+    }
+}
+
+// Inside a paste: the text up to its end mark. What may be the start of the mark or of a
+// character is held for the next bytes, unless no more are coming.
+std::size_t KeyDecoder::ParsePaste(std::string_view s, bool final) {
+    const std::size_t end = s.find(kPasteEnd);
+    if (end != std::string_view::npos) {
+        PastedText(s.substr(0, end));
+        pasting_ = false;
+        return end + kPasteEnd.size();
+    }
+    // The start of the end mark is held even when no more bytes came in time: a paste whose end
+    // was cut by a slow line must still end, or every key after it would be text.
+    std::size_t take = s.size() - PartialPasteEnd(s);
+    if (!final) take -= std::min(take, PartialUtf8(s.substr(0, take)));
+    PastedText(s.substr(0, take));
+    return take;
+}
+
 std::size_t KeyDecoder::ParseOne(std::string_view s, bool final) {
+    if (pasting_) return ParsePaste(s, final);
+    if (skippingCsi_) {
+        const std::size_t used = SkipLongSequence(s);
+        if (used > 0) return used;
+    }
     if (s[0] == kEsc) return ParseEscape(s, final);
     return ParseText(s, final, false);
 }
@@ -214,6 +289,10 @@ void KeyDecoder::Csi(std::string_view params, char final) {
         return;
     }
     if (!params.empty() && (params[0] == '>' || params[0] == '<' || params[0] == '=')) return;
+    if (final == '~' && params == "200") {
+        pasting_ = true;
+        return;
+    }
     const auto f = Fields(params);
     if (final == 'u') {
         KittyKey(Part(f, 0, 0, 0), f.size() > 1 ? f[1] : std::vector<unsigned>{},
@@ -304,8 +383,12 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::Timeout() {
     std::size_t at = 0;
-    while (at < held_.size()) at += ParseOne(std::string_view(held_).substr(at), true);
-    held_.clear();
+    while (at < held_.size()) {
+        const std::size_t used = ParseOne(std::string_view(held_).substr(at), true);
+        if (used == 0) break;  // the start of a paste's end mark, kept for the rest
+        at += used;
+    }
+    held_.erase(0, at);
 }
 
 std::vector<InputEvent> KeyDecoder::Take() {

@@ -13,17 +13,21 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/os/doomed_file.h"
+#include "platform/os/visible_text.h"
+
 namespace plat::term {
 namespace {
 
-// Leaves the kitty keyboard mode, xterm's modifyOtherKeys, colours, the hidden cursor and the
-// alternate screen, in the reverse order of kEnter.
-constexpr char kLeave[] = "\x1b[<u\x1b[>4;0m\x1b[0m\x1b[?25h\x1b[?1049l";
-// The alternate screen, a hidden cursor, modifyOtherKeys (for terminals that have it instead of
+// Leaves the kitty keyboard mode, xterm's modifyOtherKeys, bracketed paste, colours, the hidden
+// cursor and the alternate screen, in the reverse order of kEnter.
+constexpr char kLeave[] = "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The alternate screen, a hidden cursor, bracketed paste (a pasted text comes marked, so that it
+// is taken as text and never as keys), modifyOtherKeys (for terminals that have it instead of
 // the kitty protocol: tmux with extended-keys), the kitty flags (disambiguate, event types, all
 // keys as escape codes, associated text), then the queries: the kitty flags and the device
 // attributes that every terminal answers.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[>4;1m\x1b[>27u\x1b[?u\x1b[c";
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?2004h\x1b[>4;1m\x1b[>27u\x1b[?u\x1b[c";
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -104,23 +108,32 @@ void DrainErrors(TtyState& t) {
     }
 }
 
+void PutError(const char* bytes, std::size_t count, void*) {
+    WriteAll(STDERR_FILENO, bytes, count);
+}
+
+// What was held goes to the terminal through the filter every message to it passes: a file name
+// or a message of a data file must not become an escape sequence the terminal obeys.
 void GiveBackErrors(TtyState& t) {
     if (t.savedError < 0) return;
     DrainErrors(t);
     ::dup2(t.savedError, STDERR_FILENO);
-    WriteAll(STDERR_FILENO, t.errors, t.errorsHeld);
+    WriteVisibleText(std::string_view(t.errors, t.errorsHeld), PutError, nullptr);
     t.errorsHeld = 0;
 }
 
 void DieOf(int signal) {
+    plat::RemoveDoomedFile();
     RestoreTerminal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 // The first ending signal asks the program to end in order (LookForInput sees it); a second one,
-// or a program that never looks, ends it here.
+// or a program that never looks, ends it here. So does the first while a half-written file is
+// named: the job is stopped at once rather than finished and its file put in place.
 void OnEndingSignal(int signal) {
+    if (plat::DoomedFileNamed()) DieOf(signal);
     int none = 0;
     if (!Tty().pendingSignal.compare_exchange_strong(none, signal)) DieOf(signal);
     Wake();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 
 namespace plat::internal {
 namespace {
@@ -18,7 +19,7 @@ bool WriteFile(const char* path, const std::string& content) {
         ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
         ok = std::fclose(f) == 0 && ok;
     }
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path);
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", VisibleText(path).c_str());
     return ok;
 }
 

@@ -1,143 +1,10 @@
-// mutagraf run as a user runs it, headless, with the answers typed by a key script: what is on
-// the screen, which prompts are heard and in what order, which files exist afterwards and what
-// they hold, and how the program ends.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "tests/platform/temp_folder.h"
+// mutagraf run as a user runs it: the conversion, where the table is taken, the early ends, the
+// messages of the table and the failures of the disk.
+#include "tests/mutagraf/program_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Names = std::vector<std::string>;
-
-const std::string kTable =
-    "; test table\r\n"
-    "`a x\r\n"
-    "`ab y\r\n"
-    "`c\r\n"
-    "`q `a remark\r\n";
-const std::string kInput = "l`ab`c`q\n\x1b`z\r\nend\rs`";
-const std::string kConverted = "lxb`a\r\n\x1b`z\r\nends`\r\n";
-
-struct ProgramRun {
-    int status = -1;
-    Names rows;     // screen rows, UTF-8, trailing blanks removed, empty rows at the end dropped
-    Names prompts;  // prompt files played from the program's prompt folder, without ".wav"
-    std::vector<std::string> played;  // every file played
-    std::string stderrText;
-};
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* share = std::getenv("KELMAR_SHARE_DIR");
-        ASSERT_NE(share, nullptr);
-        share_ = share;
-        promptFolder_ = share_ + "/mutagraf/";
-        work_ = folder_.path() / "work";
-        fs::create_directories(work_);
-        fs::create_directories(folder_.path() / "kelmar");
-        fs::create_directories(folder_.path() / "family");
-        WriteIni("SIM");
-    }
-
-    // The built configuration, with the family folder and PARIVEL of this test.
-    void WriteIni(const std::string& parivel) {
-        std::ifstream in(share_ + "/KELMAR.INI");
-        std::string ini, line;
-        while (std::getline(in, line)) {
-            if (line.rfind("PGMKELMAR=", 0) == 0) line = "PGMKELMAR=" + Family().string();
-            if (line.rfind("PARIVEL=", 0) == 0) line = "PARIVEL=" + parivel;
-            ini += line + "\n";
-        }
-        fs::create_directories(folder_.path() / "win");
-        std::ofstream(folder_.path() / "win" / "KELMAR.INI") << ini;
-    }
-
-    fs::path Family() const { return folder_.path() / "family"; }
-    std::string Work(const std::string& name) const { return (work_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(work_ / name, std::ios::binary) << bytes;
-        return Work(name);
-    }
-
-    // Each answer is typed and ended with Enter; "<Esc>" presses Esc instead.
-    ProgramRun Run(const Names& answers, const std::string& limit = "") {
-        std::string keys;
-        for (const std::string& a : answers) {
-            keys +=
-                a == "<Esc>" ? "key Esc\n" : (a.empty() ? "" : "text " + a + "\n") + "key Enter\n";
-        }
-        const fs::path dir = folder_.path();
-        std::ofstream(dir / "keys.txt") << keys;
-        fs::remove(dir / "audio.log");
-        fs::remove(dir / "capture.wav");
-        const std::string command =
-            (limit.empty() ? "" : "ulimit -f " + limit + "; ") + "cd '" + work_.string() +
-            "' && KELMAR_BACKEND=headless KELMAR_WINDIR='" + (dir / "win").string() +
-            "' KELMAR_DRIVE_ROOT='" + dir.string() + "' KELMAR_KEYS='" +
-            (dir / "keys.txt").string() + "' KELMAR_SCREEN_DUMP='" + (dir / "screen.txt").string() +
-            "' KELMAR_AUDIO_LOG='" + (dir / "audio.log").string() + "' KELMAR_AUDIO_CAPTURE='" +
-            (dir / "capture.wav").string() + "' '" + std::getenv("KELMAR_BIN_DIR") +
-            "/mutagraf' 2>'" + (dir / "stderr.txt").string() + "'";
-        const int raw = std::system(command.c_str());
-        ProgramRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        ReadScreen(dir / "screen.txt", run);
-        ReadAudioLog(dir / "audio.log", run);
-        run.stderrText = ReadWholeFile((dir / "stderr.txt").string());
-        return run;
-    }
-
-    void ReadScreen(const fs::path& dump, ProgramRun& run) const {
-        std::ifstream in(dump);
-        std::string line;
-        while (std::getline(in, line) && line.rfind("cursor ", 0) != 0) {
-            run.rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-        }
-        while (!run.rows.empty() && run.rows.back().empty()) run.rows.pop_back();
-    }
-
-    // A prompt's path is the prompt folder, a backslash and the name.
-    void ReadAudioLog(const fs::path& log, ProgramRun& run) const {
-        std::ifstream in(log);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("file ", 0) != 0) continue;
-            const std::string path = line.substr(5);
-            run.played.push_back(path);
-            const std::size_t cut = path.find_last_of("/\\");
-            std::string folder = path.substr(0, cut);
-            folder.erase(folder.find_last_not_of("/\\") + 1);
-            if (folder == share_ + "/mutagraf") {
-                const std::string name = path.substr(cut + 1);
-                run.prompts.push_back(name.substr(0, name.size() - 4));
-            }
-        }
-    }
-
-    std::set<std::string> WorkFiles() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(work_)) names.insert(e.path().filename());
-        return names;
-    }
-
-    TempFolder folder_;
-    std::string share_;
-    std::string promptFolder_;
-    fs::path work_;
-};
+using namespace mutagraftest;
 
 // 128 samples from the middle of a recording, which the sound played holds as they are wherever the
 // recording is heard in full.
@@ -309,8 +176,8 @@ TEST_F(ProgramTest, ReadFailureIsToldAndCreatesNothing) {
 }
 
 // The output names the input: the whole input is read before anything takes its name, so the
-// file ends up converted, never empty nor half converted; a hard link is another name, which
-// gets the result while the input keeps its bytes.
+// file ends up converted, never empty nor half converted; through a hard link too, which stays
+// one file with two names.
 TEST_F(ProgramTest, OutputNamingTheInput) {
     std::ofstream(Family() / "codmat.amb", std::ios::binary) << kTable;
     const std::string big = BigInput();
@@ -328,7 +195,7 @@ TEST_F(ProgramTest, OutputNamingTheInput) {
         {"same_name", "in.txt", "", bigConverted},
         {"other_path", "../work/./in.txt", "", bigConverted},
         {"symbolic_link", "link.txt", "symlink", bigConverted},
-        {"hard_link", "link.txt", "hardlink", big},
+        {"hard_link", "link.txt", "hardlink", bigConverted},
     };
     for (const Case& c : cases) {
         fs::remove(Work("link.txt"));
@@ -343,7 +210,8 @@ TEST_F(ProgramTest, OutputNamingTheInput) {
             EXPECT_TRUE(fs::is_symlink(Work("link.txt")));
         }
         if (std::string(c.link) == "hardlink") {
-            EXPECT_TRUE(ReadWholeFile(Work("link.txt")) == bigConverted) << c.name;
+            EXPECT_TRUE(fs::equivalent(in, Work("link.txt"))) << c.name;
+            EXPECT_EQ(fs::hard_link_count(in), 2u) << c.name;
         }
         fs::remove(Work("link.txt"));
         EXPECT_EQ(WorkFiles(), std::set<std::string>{"in.txt"}) << c.name;

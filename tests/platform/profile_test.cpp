@@ -2,10 +2,13 @@
 // caller's capacity, and files that are missing or have very long lines.
 #include "platform/os/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,49 @@ TEST(ProfileTest, NullNamesGiveTheDefault) {
     EXPECT_EQ(plat::GetProfileString("A", nullptr, "d", out, sizeof out, "X.INI"), 1u);
     EXPECT_EQ(plat::GetProfileString("A", "K", "d", out, sizeof out, nullptr), 1u);
     EXPECT_STREQ(out, "d");
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes this process has read from files so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long long value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") return value;
+    }
+    return -1;
+}
+
+// The many values read at start-up cost one reading of an unchanged file; a file past the
+// limit is not read at all, gives the defaults, and is told once on standard error.
+TEST(ProfileTest, ReadOnceAndRefusedPastItsLimit) {
+    TempFolder folder;
+    ::setenv("KELMAR_WINDIR", folder.path().c_str(), 1);
+    std::string ini = "[A]\n";
+    for (int i = 0; i < 20; ++i) ini += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    ini += "; " + std::string(plat::kLargestProfile - ini.size() - 10, 'x') + "\n";
+    const std::string path = folder.Write("TEST.INI", ini);
+    // A file changed just now is read afresh each time: its time could hide the next change.
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+    const long long before = BytesRead();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(plat::GetProfileString("A", "K" + std::to_string(i), "", 64, "TEST.INI"),
+                  std::to_string(i));
+    }
+    EXPECT_LT(BytesRead() - before, static_cast<long long>(2 * plat::kLargestProfile));
+
+    folder.Write("BIG.INI", "[A]\nK=big\n" + std::string(plat::kLargestProfile, ';'));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::GetProfileString("A", "K", "dflt", 64, "BIG.INI"), "dflt");
+    EXPECT_EQ(plat::GetProfileString("A", "K", "dflt", 64, "BIG.INI"), "dflt");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("BIG.INI is larger than"), std::string::npos) << said;
+    EXPECT_EQ(said.find("larger", said.find("larger") + 1), std::string::npos) << said;
 }
 
 }  // namespace

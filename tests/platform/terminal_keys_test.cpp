@@ -12,7 +12,7 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    std::vector<std::string> feeds;  // fed one after another, then the timeout
+    std::vector<std::string> feeds;  // fed one after another ("" is a timeout), then a timeout
     const char* expected;
 };
 
@@ -20,7 +20,13 @@ std::string Decode(const std::vector<std::string>& feeds, bool kitty) {
     plat::term::KeyDecoder d;
     if (kitty) d.Feed("\x1b[?27u");
     std::string out;
-    for (const std::string& f : feeds) d.Feed(f);
+    for (const std::string& f : feeds) {
+        if (f.empty()) {
+            d.Timeout();  // no more bytes came in time
+        } else {
+            d.Feed(f);
+        }
+    }
     d.Timeout();
     return Describe(d.Take());
 }
@@ -82,6 +88,45 @@ TEST(TerminalKeys, KittyProtocolReportsReleases) {
     for (const DecodeCase& c : cases) {
         EXPECT_EQ(Decode(c.feeds, true), c.expected) << c.name;
     }
+}
+
+// A pasted text is typed text whatever it holds: its line ends, escapes and key sequences are
+// blanks and characters, never Enter, arrows or function keys; the keys after it are keys again.
+TEST(TerminalKeys, PasteIsTextNeverKeys) {
+    const std::string space = "down 20, up 20";
+    const DecodeCase cases[] = {
+        {"Letters", {"\x1b[200~ab\x1b[201~"}, "down 41, up 41, down 42, up 42"},
+        {"LineEndIsABlank", {"\x1b[200~\r\n\x1b[201~"}, "down 20, up 20, down 20, up 20"},
+        {"KeySequencesAreText",
+         {"\x1b[200~\x1b[D\x1b[24~\x1b[201~"},
+         "down 20, up 20, down DB, up DB, down 44 S, up 44 S, down 20, up 20, down DB, up DB, "
+         "down 32, up 32, down 34, up 34, down C0 S, up C0 S"},
+        {"C1ControlIsABlank", {"\x1b[200~\xc2\x9b\x1b[201~"}, "down 20, up 20"},
+        {"EndMarkCutInPieces", {"\x1b[200~a\x1b[2", "01", "~\r"}, "down 41, up 41, down 0D, up 0D"},
+        {"AccentCutAtTheEnd", {"\x1b[200~\xc3", "\xa1\x1b[201~"}, "down E7/225, up E7/225"},
+        {"KeyAfterThePaste", {"\x1b[200~x\x1b[201~\x1b[24~"}, "down 58, up 58, down 7B, up 7B"},
+        {"UnendedPasteStaysText", {"\x1b[200~\r"}, "down 20, up 20"},
+        {"EndMarkCutByATimeout",
+         {"\x1b[200~a\x1b[2", "", "01~\r"},
+         "down 41, up 41, down 0D, up 0D"},
+    };
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(Decode(c.feeds, false), c.expected) << c.name;
+    }
+}
+
+// A sequence longer than any key is dropped to its final byte, and what follows is read as
+// usual; 8 MB of parameters fed as a terminal sends them are read in linear time.
+TEST(TerminalKeys, OverlongSequenceIsDropped) {
+    plat::term::KeyDecoder d;
+    d.Feed("\x1b[");
+    const std::string digits(4096, '7');
+    for (int i = 0; i < 2048; ++i) d.Feed(digits);
+    EXPECT_FALSE(d.Waiting());
+    d.Feed("~a\x1bO");
+    d.Feed(std::string(100, '1') + "Pb");
+    d.Timeout();
+    EXPECT_EQ(Describe(d.Take()), "down 41, up 41, down 42, up 42");
 }
 
 TEST(TerminalKeys, RepliesToTheStartUpQueries) {

@@ -121,6 +121,18 @@ TEST_F(TerminalTest, KeySequencesGiveThePcCodes) {
     EXPECT_EQ(Option("cursor_flag"), "1");
 }
 
+// A paste comes bracketed: its escapes, key sequences and line ends are typed text (control
+// bytes as blanks), never an arrow, F12 or Enter.
+TEST_F(TerminalTest, PasteIsTypedTextNeverKeys) {
+    Start(100, 30);
+    Tmux("set-buffer " + Quote("x\x1b[D\x1b[24~\r"));
+    Tmux("paste-buffer -p");
+    Tmux("send-keys Escape");
+    const std::string after = Ended();
+    EXPECT_NE(after.find("status=0"), std::string::npos) << after;
+    EXPECT_EQ(FirstDumpedRow(), "120 32 91 68 32 91 50 52 126 32 27");
+}
+
 TEST_F(TerminalTest, GridAndCaretAreShown) {
     Start(100, 30);
     Tmux("send-keys F2 x");

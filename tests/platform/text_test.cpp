@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/visible_text.h"
 #include "platform/window/input.h"
 
 namespace {
@@ -188,5 +189,46 @@ TEST_P(SystemKeyTest, AltWithoutCtrlOrF10) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemKeyTest, ::testing::ValuesIn(kSystemKeys),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct VisibleCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+// Whatever a message or a name holds, the terminal receives no control it would obey: C0 and
+// C1 controls, DEL and malformed UTF-8 are shown as escapes; text and line ends pass as they are.
+TEST(VisibleText, ControlsAreShownNeverSent) {
+    const VisibleCase cases[] = {
+        {"plain_text_and_line_ends",
+         "sa\xC3\xAD"
+         "da.txt\n\tok",
+         "sa\xC3\xAD"
+         "da.txt\n\tok"},
+        {"title_and_clipboard", "x\x1b]2;pwn\x07y\x1b]52;c;aGk=\x07",
+         "x\\x1B]2;pwn\\x07y\\x1B]52;c;aGk=\\x07"},
+        {"carriage_return_and_del", "a\rb\x7f", "a\\x0Db\\x7F"},
+        {"c1_controls_in_utf8",
+         "\xC2\x9D"
+         "a\xC2\x90",
+         "\\u009Da\\u0090"},
+        {"raw_c1_bytes",
+         "\x9b"
+         "31m",
+         "\\x9B31m"},
+        {"cut_and_overlong_sequences", "\xC3 \xE0\x80\x9B \xC0\x9B",
+         "\\xC3 \\xE0\\x80\\x9B \\xC0\\x9B"},
+        {"nul", std::string("a\0b", 3), "a\\x00b"},
+        {"no_break_space_is_text", "\xC2\xA0", "\xC2\xA0"},
+    };
+    for (const VisibleCase& c : cases) {
+        EXPECT_EQ(plat::VisibleText(c.text), c.shown) << c.name;
+        EXPECT_EQ(plat::VisibleText(c.shown), c.shown) << c.name << ": shown twice";
+    }
+}
 
 }  // namespace

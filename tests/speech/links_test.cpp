@@ -131,10 +131,11 @@ TEST_F(OpenLinkTest, EachKindOfWordStartsItsProgram) {
         {"pagina.htm", browser, {"pagina.htm"}},
         {"notas.txt", "editor", {"notas.txt"}},
         {"leiame", "viewer", {"leiame"}},  // no full stop: the first three characters
-        {"tool.exe", "@/work/tool.exe", {}},
-        {"TOOL.EXE", "@/work/tool.exe", {}},
-        {"C:\\bin\\tool.exe", "@/drive/bin/tool.exe", {}},
-        {"\\bin\\tool.exe", "@/drive/bin/tool.exe", {}},
+        // A program file is the desktop opener's to open, never started as it is.
+        {"tool.exe", "xdg-open", {"@/work/tool.exe"}},
+        {"TOOL.EXE", "xdg-open", {"@/work/tool.exe"}},
+        {"C:\\bin\\tool.exe", "xdg-open", {"@/drive/bin/tool.exe"}},
+        {"\\bin\\tool.exe", "xdg-open", {"@/drive/bin/tool.exe"}},
         {"documento.pdf", "xdg-open", {"@/work/documento.pdf"}},
         {longAddress, browser, {longAddress.substr(0, 255)}},
     };
@@ -192,6 +193,43 @@ TEST_F(OpenLinkTest, ExecutableDocumentIsOpenedNotRun) {
     EXPECT_EQ(got[0].args, std::vector<std::string>{document.string()});
     EXPECT_EQ(RunsAfterAWhile().size(), 1u);
     EXPECT_FALSE(fs::exists(work() / "INJ_DOC"));
+}
+
+// Only a configured program or the desktop's opener is ever started: a word naming a native
+// program or a script (here or by its full path) is handed to the opener, which runs nothing by
+// itself; a word that a configured program could take for an option reaches it as a path.
+TEST_F(OpenLinkTest, NothingButConfiguredProgramsAndTheOpenerIsStarted) {
+    const fs::path script = work() / "run.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch INJ_SCRIPT\n";
+    fs::permissions(script, fs::perms::owner_all);
+    CopyProgram(KELMAR_ARG_RECORDER, work() / "runme");
+    WriteBytes(work() / "-d.pdf", {'%'});
+    const std::string native = (work() / "runme").string();
+    const std::vector<LinkCase> cases{
+        {"run.sh", "xdg-open", {"@/work/run.sh"}},
+        {"runme", "xdg-open", {"@/work/runme"}},
+        {native, "xdg-open", {native}},
+        {"-e.txt", "editor", {"./-e.txt"}},
+        {"+x.txt", "editor", {"./+x.txt"}},
+        {"@args.txt", "editor", {"./@args.txt"}},
+        {"a-b.txt", "editor", {"a-b.txt"}},
+        {"-d.pdf", "xdg-open", {"@/work/-d.pdf"}},
+    };
+    std::vector<std::string> words;
+    for (const LinkCase& c : cases) words.push_back(c.word);
+    std::vector<Started> got = OpenEach(words);
+    ASSERT_EQ(got.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args;
+        for (std::string a : cases[i].args) {
+            if (a[0] == '@' && a[1] == '/') a = root_.string() + a.substr(1);
+            args.push_back(a);
+        }
+        EXPECT_EQ(got[i].program, cases[i].program) << cases[i].word;
+        EXPECT_EQ(got[i].args, args) << cases[i].word;
+    }
+    EXPECT_EQ(RunsAfterAWhile().size(), cases.size());
+    EXPECT_FALSE(fs::exists(work() / "INJ_SCRIPT"));
 }
 
 TEST_F(OpenLinkTest, WebAddressWithoutABrowserOpensNothing) {
