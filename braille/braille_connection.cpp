@@ -24,8 +24,10 @@ constexpr std::size_t kSettingCapacity = 256;
 constexpr std::uint64_t kAttemptInterval = 2000;
 // An absent display (unplugged, or BRLTTY still starting its driver) is looked for every second.
 constexpr std::uint64_t kWidthInterval = 1000;
-// While connected, the waits come back this often to take the display's keys.
-constexpr std::uint64_t kKeyInterval = 15;
+// While connecting, the waits come back this often to take the result. Once connected, a key
+// of the display wakes them (the link's watcher); they come back every second all the same.
+constexpr std::uint64_t kConnectingInterval = 20;
+constexpr std::uint64_t kConnectedInterval = 1000;
 
 constexpr char kLostNotice[] = "Linha braille desconectada; o programa segue sem ela.";
 constexpr char kBackNotice[] = "Linha braille conectada.";
@@ -151,10 +153,10 @@ void ScheduleNextLook(const BrailleDisplay& d) {
             plat::WakeAt(std::max(d.nextAttempt, now + 1));
             break;
         case link::LinkState::Connecting:
-            plat::WakeAt(now + kKeyInterval);
+            plat::WakeAt(now + kConnectingInterval);
             break;
         case link::LinkState::Up:
-            plat::WakeAt(now + (d.showing ? kKeyInterval : kWidthInterval));
+            plat::WakeAt(now + (d.showing ? kConnectedInterval : kWidthInterval));
             break;
     }
 }

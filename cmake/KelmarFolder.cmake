@@ -1,5 +1,5 @@
 # kelmar_folder(): every NAME.cpp of the calling folder goes into the library, except
-# NAME_main.cpp, which becomes the program build/bin/NAME.
+# NAME_main.cpp, which becomes the program build/bin/NAME, installed in bin/.
 function(kelmar_folder)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(_src ${_sources})
@@ -8,6 +8,7 @@ function(kelmar_folder)
       set(_prog ${CMAKE_MATCH_1})
       add_executable(${_prog} ${_src})
       target_link_libraries(${_prog} PRIVATE kelmar)
+      install(TARGETS ${_prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     else()
       target_sources(kelmar PRIVATE ${_src})
     endif()

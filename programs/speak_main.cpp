@@ -45,8 +45,8 @@ void Usage(std::ostream& out) {
            "  --text TEXT   say a text (UTF-8)\n"
            "  --spell TEXT  spell a text, character by character\n"
            "  --dtmf DIGITS dial the telephone tones of the digits\n"
-           "The configuration is KELMAR.INI in $KELMAR_WINDIR, else /etc/kelmar, else the\n"
-           "program's ../share/kelmar.\n";
+           "The configuration is KELMAR.INI in $KELMAR_WINDIR, else in the user's\n"
+           "~/.config/kelmar, else in /etc/kelmar, else in the program's ../share/kelmar.\n";
 }
 
 bool WantsHelp(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/os/config_folders.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/files.h"
 #include "platform/os/profile.h"
@@ -131,6 +132,22 @@ ConfigNumber ParseNumber(const std::string& text, bool allowHex) {
 
 }  // namespace
 
+bool WriteConfigValue(const std::string& section, const std::string& key,
+                      const std::string& value) {
+    const std::string read = ChooseConfigFile();
+    const std::string from = read == kIniName ? plat::WindowsFolder() + "/" + kIniName : read;
+    const std::string folder = plat::WritableConfigFolder(plat::CurrentConfigPlaces());
+    const std::string own = plat::ResolvePath(folder + "/" + kIniName);
+    std::string error = "no folder of the user's own: HOME is not set";
+    if (!folder.empty() && plat::MakeOwnConfigFile(from, own, error) &&
+        plat::WriteProfileString(section, key, value, own, error)) {
+        return true;
+    }
+    std::cerr << "KELMAR.INI: [" << section << "] " << key
+              << " not kept: " << plat::Cp1252ToUtf8(error) << "\n";
+    return false;
+}
+
 std::string ReadConfigValue(const std::string& section, const std::string& key) {
     const std::string file = ChooseConfigFile();
     const std::string value = plat::GetProfileString(section, key, "", kValueCapacity, file);
@@ -155,15 +172,6 @@ long HeldSetting(const std::string& section, const std::string& key, const std::
               << " is outside its range " << range.least << " to " << range.most
               << (*range.unit ? " " : "") << range.unit << "; " << used << " is used\n";
     return used;
-}
-
-bool WriteConfigValue(const std::string& section, const std::string& key,
-                      const std::string& value) {
-    std::string error;
-    if (plat::WriteProfileString(section, key, value, ChooseConfigFile(), error)) return true;
-    std::cerr << "KELMAR.INI: [" << section << "] " << key
-              << " not kept: " << plat::Cp1252ToUtf8(error) << "\n";
-    return false;
 }
 
 bool ConfigSwitch(const std::string& text) {

@@ -5,6 +5,12 @@
 
 // Empty when the key or the file is missing. Never fails.
 std::string ReadConfigValue(const std::string& section, const std::string& key);
+// Keeps a setting changed by key: sets [section] key=value in the user's own KELMAR.INI (or the
+// one in the folder $KELMAR_WINDIR names), made from the file ReadConfigValue reads when it is
+// not there yet, so the system's file and the build's are never written. Every setting changed
+// by a key goes through here. False when it cannot be written; the reason is said on standard
+// error.
+bool WriteConfigValue(const std::string& section, const std::string& key, const std::string& value);
 
 struct ConfigNumber {
     long value = 0;      // the number, or the digits before the first bad character
@@ -17,10 +23,6 @@ ConfigNumber ConfigInteger(const std::string& text);
 // The same without the hexadecimal forms (the console's display settings).
 ConfigNumber ConfigDecimal(const std::string& text);
 bool ConfigSwitch(const std::string& text);
-// Sets [section] key=value in the file ReadConfigValue reads, so that a setting changed by key
-// is kept. False when it cannot be written; the reason is said on standard error.
-bool WriteConfigValue(const std::string& section, const std::string& key, const std::string& value);
-
 // A setting held to its documented range. A number beyond what 32 bits hold counts as out of
 // range on its side (never as the digits read before it went over). A value outside
 // [least, most] is said on standard error, naming the key and the value as written, and the

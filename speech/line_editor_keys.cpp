@@ -10,6 +10,7 @@
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "review/screen_review.h"
+#include "speech/config.h"
 #include "speech/line_editor_state.h"
 #include "speech/links.h"
 #include "speech/speech.h"
@@ -106,7 +107,8 @@ void DeleteKey(LineEditor& e, std::uint8_t) {
     }
 }
 
-// Ctrl+F4: the next key typed chooses the speed level; Esc or Enter keep it.
+// Ctrl+F4: the next key typed chooses the speed level; Esc or Enter keep it. A level 1 to 5 is
+// kept for the next start; another key gives the middle level for this run only.
 void ChangeSpeed(LineEditor&, std::uint8_t) {
     SpeakPrompt("_VELOC");
     std::uint8_t c = 0;
@@ -117,6 +119,7 @@ void ChangeSpeed(LineEditor&, std::uint8_t) {
     const std::string promptFolder = SpeechSettings().PromptFolder;
     FinishSpeech();
     StartSpeech(c - '0', promptFolder);
+    if (c >= '1' && c <= '5') WriteConfigValue("TRADUTOR", "VELOCIDADE", std::string(1, char(c)));
 }
 
 // Ctrl+Alt+F9 enters the screen review; Ctrl+F9 alone is returned to the program. Desktops

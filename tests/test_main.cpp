@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     setenv("KELMAR_SOURCE_DIR", KELMAR_TEST_SOURCE_DIR, 0);
     setenv("KELMAR_BIN_DIR", KELMAR_TEST_BIN_DIR, 0);
     setenv("KELMAR_SHARE_DIR", KELMAR_TEST_SHARE_DIR, 0);
+    // The user's own configuration (~/.config/kelmar) would come before the data the tests
+    // expect: the tests and the programs they start get a folder of their own instead.
+    setenv("XDG_CONFIG_HOME", KELMAR_TEST_BIN_DIR "/../tests/config-home", 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

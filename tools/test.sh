@@ -28,6 +28,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DKELMAR_FUZZ=ON -DKELMAR_TESTS=OFF -DKELMAR_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$JOBS"
 bash tools/run-fuzzers.sh build-fuzz/bin "${KELMAR_FUZZ_SECONDS:-20}"
+echo "== the Debian package: made, lintian, installed, used, removed, purged (as root)"
+bash tools/package-test.sh
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 echo "== all tests passed"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/braille/key_watcher.h"
 #include "platform/os/cp1252.h"
 
 namespace plat::braille {
@@ -57,6 +58,7 @@ struct BrailleLink {
     // The server's word on the device (unplugged: false); set by BrlAPI's callback, first on
     // the connecting thread, then whenever the program's calls read the server's news.
     std::atomic<bool> online{true};
+    std::unique_ptr<KeyWatcher> watcher;  // while Up
 };
 
 // Lives as long as the process: the end-of-program hooks, which run after the static objects
@@ -137,6 +139,7 @@ void IgnoreBrokenPipes() {
 }
 
 void Drop(BrailleLink& link) {
+    link.watcher.reset();  // before its socket is closed
     if (link.handle) brlapi__closeConnection(link.handle.get());
     link.handle.reset();
     link.state = LinkState::Down;
@@ -258,6 +261,7 @@ LinkState PollLink(std::string& why) {
     link.table = a->table;
     link.lost = false;
     link.state = LinkState::Up;
+    link.watcher = std::make_unique<KeyWatcher>(brlapi__getFileDescriptor(link.handle.get()));
     return link.state;
 }
 
@@ -311,7 +315,11 @@ bool ReadDisplayKey(DisplayKey& key) {
     while (link.state == LinkState::Up) {
         brlapi_keyCode_t code = 0;
         const int got = brlapi__readKey(link.handle.get(), 0, &code);
-        if (!StillUp(link, got < 0) || got == 0) return false;
+        if (!StillUp(link, got < 0)) return false;
+        if (got == 0) {
+            link.watcher->Arm();  // all read: the next key wakes the program
+            return false;
+        }
         if (!DecodeKeyCode(code, key)) continue;
         AsDots(link.table, key);
         return true;

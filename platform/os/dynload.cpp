@@ -35,9 +35,10 @@ std::string SharedLibraryFileName(const std::string& name) {
 LibraryHandle LoadLibrary(const std::string& name) {
     std::string file = SharedLibraryFileName(name);
     if (file.empty()) return nullptr;
-    std::string beside = ProgramFolder() + "/" + file;
-    if (FileExists(beside)) {
-        if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    for (const char* folder : {"/", "/../lib/kelmar/"}) {
+        std::string path = ProgramFolder() + folder + file;
+        if (!FileExists(path)) continue;
+        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     }
     return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }

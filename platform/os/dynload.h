@@ -1,6 +1,7 @@
 // Loading a library at run time by its Windows name. "NAME.dll" is this machine's
-// "libNAME.so": looked for first beside the running program, then along the system's library
-// search path (LD_LIBRARY_PATH, the cache, the standard folders).
+// "libNAME.so": looked for first beside the running program (as built), then in the private
+// library folder of an installation (the program's ../lib/kelmar, where only our programs look),
+// then along the system's library search path (LD_LIBRARY_PATH, the cache, the standard folders).
 #pragma once
 #include <string>
 

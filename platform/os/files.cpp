@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,6 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -171,32 +165,6 @@ long long FileSize(const std::string& path) {
     struct stat info;
     if (::stat(ResolvePath(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     return static_cast<long long>(info.st_size);
-}
-
-namespace {
-
-// Without KELMAR_WINDIR: the system's own installation, else the data installed (or built)
-// beside the program, so that a program run straight from the build finds its voice.
-std::string DefaultWindowsFolder() {
-    static const std::string folder = [] {
-        const std::string system = "/etc/kelmar";
-        if (IsFolder(system)) return system;
-        std::string program = ProgramPath();
-        std::size_t slash = program.rfind('/');
-        if (slash == std::string::npos) return system;
-        std::filesystem::path beside = program.substr(0, slash) + "/../share/kelmar";
-        beside = beside.lexically_normal();
-        return IsFolder(beside.string()) ? WithoutTrailingSlashes(beside.string()) : system;
-    }();
-    return folder;
-}
-
-}  // namespace
-
-std::string WindowsFolder() {
-    const char* dir = std::getenv("KELMAR_WINDIR");
-    if (!dir || !*dir) return DefaultWindowsFolder();
-    return WithoutTrailingSlashes(dir);
 }
 
 std::string CurrentFolder() {

@@ -26,9 +26,9 @@ bool FileExists(const std::string& path);
 // Size in bytes, or -1 when the file cannot be examined.
 long long FileSize(const std::string& path);
 
-// The Windows folder, where KELMAR.INI is: $KELMAR_WINDIR, else "/etc/kelmar" when that folder
-// exists, else the data beside the program (its folder's ../share/kelmar) when that exists.
-// Returned without a trailing slash, in Linux form.
+// The Windows folder, where KELMAR.INI is: $KELMAR_WINDIR, else the user's own folder, the
+// system's or the data beside the program (the order is in config_folders.h). Returned without
+// a trailing slash, in Linux form.
 std::string WindowsFolder();
 // The current folder, Linux form, no trailing slash (except for "/").
 std::string CurrentFolder();

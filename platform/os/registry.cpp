@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/config_folders.h"
 #include "platform/os/files.h"
 #include "platform/os/profile.h"
 
@@ -108,7 +109,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 std::string RegistryFilePath() {
     const char* given = std::getenv("KELMAR_REGISTRY");
     if (given != nullptr && *given != 0) return given;
-    return WindowsFolder() + "/kelmar.reg";
+    return FindConfigFile("kelmar.reg");
 }
 
 bool ParseRegistryKey(const std::string& text, RegistryRoot root, const std::string& path,

@@ -1,6 +1,7 @@
 // Read access to the registry, kept in a text file: $KELMAR_REGISTRY, else "kelmar.reg" in the
-// Windows folder beside KELMAR.INI. The file is read at every opening of a key, so it may be
-// edited while programs run. Its form is that of an exported registry:
+// Windows folder beside KELMAR.INI, or with the system's configuration or the data when the
+// user's own folder holds KELMAR.INI alone (config_folders.h). The file is read at every opening of
+// a key, so it may be edited while programs run. Its form is that of an exported registry:
 //
 //   ; a remark
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\TCTS\Mbrola\databases\BR4]

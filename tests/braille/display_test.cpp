@@ -117,7 +117,7 @@ TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
     ASSERT_TRUE(Shows("aXção 0123456789abcd", 2)) << Report();  // the script's X
     display_.Send("PassDots 0x1b");                             // dots 1 2 4 5: g
     ASSERT_TRUE(Shows("aXgção 0123456789abc", 3)) << Report();
-    EXPECT_EQ(Answer(), "aXgção 0123456789abcdefg\n");
+    EXPECT_EQ(Answer(), "aXgção 0123456789abcdefg\n") << Errors();
 }
 
 // During review the display follows the review position, its line keys move as review's row
@@ -167,7 +167,7 @@ TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
     ConnectDisplay();
     ASSERT_TRUE(Shows("abc", 3)) << Report();
     ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
-    EXPECT_EQ(Answer(), "abcd\n");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
     const std::string errors = Errors();
     EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
     EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
@@ -190,7 +190,7 @@ TEST_F(BrailleDisplayTest, DisplayUnpluggedAndPluggedAgain) {
         << Report();
     ConnectDisplay();
     ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
-    EXPECT_EQ(Answer(), "abcd\n");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
     const std::string errors = Errors();
     EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
     EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;

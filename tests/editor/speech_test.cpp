@@ -131,13 +131,19 @@ std::vector<std::string> OpenRates(const std::vector<std::string>& log) {
     return rates;
 }
 
-// Level 2 of this configuration plays fast, so the rate the device opens at tells the level.
+// Level 2 of this configuration plays fast, so the rate the device opens at tells the level. The
+// level chosen is kept in the configuration (here the folder KELMAR_WINDIR names) for the next
+// start; Esc keeps the level as it was.
 TEST_F(LineEditorTest, CtrlF4ChangesTheSpeedUnlessEscIsTyped) {
     WriteIni("", {{"RAPIDINHO2=N", "RAPIDINHO2=S"}});
     const EditorRun changed = Run("key ctrl+F4\ntext 2\ntext a\nkey Enter\n");
     EXPECT_EQ(changed.sounds, (Sounds{"_VELOC", "_50", "_97"}));
     EXPECT_EQ(OpenRates(changed.log), (std::vector<std::string>{"11025", "11025", "16537"}));
 
+    const EditorRun next = Run("text a\nkey Enter\n");
+    EXPECT_EQ(OpenRates(next.log), (std::vector<std::string>{"16537"})) << "level 2 kept";
+
+    WriteIni("", {{"RAPIDINHO2=N", "RAPIDINHO2=S"}});
     const EditorRun kept = Run("key ctrl+F4\nkey Esc\ntext a\nkey Enter\n");
     EXPECT_EQ(kept.answer, "a");
     EXPECT_EQ(kept.sounds, (Sounds{"_VELOC", "_97"}));

@@ -101,11 +101,12 @@ TEST(FoldersTest, WindowsFolderFromTheEnvironmentOrDefault) {
     ::setenv("KELMAR_WINDIR", "/some/where//", 1);
     EXPECT_EQ(plat::WindowsFolder(), "/some/where");
     ::unsetenv("KELMAR_WINDIR");
-    // Without it: the system's installation, else the data the build put beside the programs
-    // (this test runs from build/tests, beside build/share/kelmar).
+    // Without it (and with no file of the user's, see test_main.cpp): the system's installation,
+    // else the data the build put beside the programs (this test runs from build/tests, beside
+    // build/share/kelmar).
     const char* share = std::getenv("KELMAR_SHARE_DIR");
     ASSERT_NE(share, nullptr);
-    const bool installed = std::filesystem::is_directory("/etc/kelmar");
+    const bool installed = std::filesystem::exists("/etc/kelmar/KELMAR.INI");
     EXPECT_EQ(plat::WindowsFolder(), installed ? std::string("/etc/kelmar") : std::string(share));
 }
 

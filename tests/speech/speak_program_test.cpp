@@ -61,9 +61,10 @@ TEST_F(SpeakProgramTest, FileThatCannotBePlayedIsSaidAndFailsTheRun) {
     EXPECT_EQ(Run("--file " + Quoted((folder_ / "good.wav").string())).status, 0);
 }
 
-// With no KELMAR_WINDIR and no system installation, the data built beside the program serves.
+// With no KELMAR_WINDIR, no file of the user's and no system installation, the data built beside
+// the program serves.
 TEST_F(SpeakProgramTest, WithoutAWindowsFolderTheDataBesideTheProgramServes) {
-    if (fs::exists("/etc/kelmar")) GTEST_SKIP() << "/etc/kelmar is installed on this machine";
+    if (fs::exists("/etc/kelmar/KELMAR.INI")) GTEST_SKIP() << "installed on this machine";
     const fs::path log = folder_ / "audio.log";
     SpeakResult run =
         RunSpeakProgram(folder_, SpeakCall{"--text ola", {{"KELMAR_AUDIO_LOG", log.string()}}});
