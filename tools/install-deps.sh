@@ -4,7 +4,8 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libsdl2-ttf-dev libpulse-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
-          speech-dispatcher libspeechd-dev wbrazilian clang-format python3
+          speech-dispatcher libspeechd-dev speech-dispatcher-espeak-ng python3-speechd
+          wbrazilian clang-format python3
           xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
           gettext manpages-pt-br brltty libbrlapi-dev dpkg-dev file lintian)
 missing=()

@@ -24,6 +24,9 @@ for f in usr/bin/mutagraf usr/bin/speak usr/bin/readline usr/bin/crtdemo usr/bin
   [ -f "$root/$f" ] || fail "$f not installed"
 done
 [ ! -e "$root/usr/share/kelmar/libmbrola.so" ] || fail "the library is in share/kelmar too"
+[ "$(readlink "$root/usr/lib/speech-dispatcher-modules/sd_kelmar")" = ../../bin/sd_kelmar ] \
+  && [ -x "$root/usr/bin/sd_kelmar" ] || fail "the speech-dispatcher module is not linked to bin/"
+[ -f "$root/etc/speech-dispatcher/modules/kelmar.conf" ] || fail "the module's kelmar.conf is missing"
 grep -q '^DIRDIFONES=/usr/share/kelmar/difones/$' "$root/etc/kelmar/KELMAR.INI" \
   || fail "/etc/kelmar/KELMAR.INI does not name the installed folders"
 cmp -s "$root/etc/kelmar/KELMAR.INI" "$root/usr/share/kelmar/KELMAR.INI" \
@@ -63,6 +66,12 @@ as_user KELMAR_AUDIO_LOG="$work/natural.log" "$prefix/bin/speak" --text "Bom dia
   || fail "speak with the natural voice failed"
 grep -q '^open 16000 16 1' "$work/natural.log" || fail "the natural voice said nothing"
 rm -r "$home/.config"
+
+echo "== the speech-dispatcher module, started through its link, loads both voices"
+printf 'INIT\nQUIT\n' | as_user "$prefix/lib/speech-dispatcher-modules/sd_kelmar" > "$work/module.out" \
+  || fail "sd_kelmar failed"
+grep -q '^299-Kelmar: both voices ready$' "$work/module.out" \
+  || fail "sd_kelmar: $(head -1 "$work/module.out")"
 
 echo "== mutagraf: the first conversion, the speed changed by key on the way"
 cp "$prefix/share/kelmar/exemplo.txt" "$work/elsewhere/"

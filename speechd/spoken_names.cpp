@@ -1,0 +1,249 @@
+#include "speechd/spoken_names.h"
+
+#include <array>
+
+#include "text/ansi_text.h"
+#include "text/char_classes.h"
+#include "text/word_tables.h"
+
+namespace spd {
+
+namespace {
+
+// Signs named in mode "some": those that carry meaning a listener cannot guess from the
+// words around them. Mode "most" adds the brackets, quotes and dashes; "all" adds the signs of
+// sentences.
+constexpr std::string_view kSomeSigns =
+    "#$%&*+/<=>@\\^_|~\x80\x86\x87\x89\x95\x99\xA2\xA3\xA5\xA7\xA9\xAE\xB0\xB1\xB5\xB6\xD7\xF7";
+constexpr std::string_view kMostExtra = "\"'()-[]{}`\x91\x92\x93\x94\x96\x97\xAB\xBB";
+constexpr std::string_view kPauseSigns = ".,;:!?";
+
+struct KeyName {
+    const char* key;
+    const char* said;
+};
+
+constexpr std::array<KeyName, 46> kKeyNames = {{
+    {"alt", "alt"},
+    {"control", "controle"},
+    {"hyper", "hiper"},
+    {"meta", "meta"},
+    {"shift", "shift"},
+    {"super", "super"},
+    {"backspace", "retrocesso"},
+    {"break", "break"},
+    {"delete", "deletar"},
+    {"down", "seta para baixo"},
+    {"end", "fim"},
+    {"enter", "enter"},
+    {"escape", "esc"},
+    {"home",
+     "in\xED"
+     "cio"},
+    {"insert", "inserir"},
+    {"kp-*",
+     "asterisco do teclado num\xE9"
+     "rico"},
+    {"kp-+",
+     "mais do teclado num\xE9"
+     "rico"},
+    {"kp--",
+     "menos do teclado num\xE9"
+     "rico"},
+    {"kp-.",
+     "ponto do teclado num\xE9"
+     "rico"},
+    {"kp-/",
+     "barra do teclado num\xE9"
+     "rico"},
+    {"kp-delete",
+     "deletar do teclado num\xE9"
+     "rico"},
+    {"kp-enter",
+     "enter do teclado num\xE9"
+     "rico"},
+    {"left", "seta para a esquerda"},
+    {"menu", "menu"},
+    {"next",
+     "p\xE1"
+     "gina abaixo"},
+    {"num-lock", "num lock"},
+    {"pause", "pausa"},
+    {"print", "print screen"},
+    {"prior",
+     "p\xE1"
+     "gina acima"},
+    {"right", "seta para a direita"},
+    {"scroll-lock", "scroll lock"},
+    {"space", "espa\xE7o"},
+    {"tab", "tab"},
+    {"up", "seta para cima"},
+    {"window", "tecla windows"},
+    {"double-quote", "aspas"},
+    {"underscore", "sublinhado"},
+    {"caps-lock", "caps lock"},
+    {"page-up",
+     "p\xE1"
+     "gina acima"},
+    {"page-down",
+     "p\xE1"
+     "gina abaixo"},
+    {"return", "enter"},
+    {"esc", "esc"},
+    {"ctrl", "controle"},
+    {"win", "tecla windows"},
+    {"altgr", "alt gr"},
+    {"minus", "menos"},
+}};
+
+bool IsLetterOrDigit(unsigned char c) {
+    return ptbr::kWordLetters.Has(c) || (c >= '0' && c <= '9') || c == 0xAA || c == 0xBA ||
+           c == 0xDF || c == 0xFF || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+bool IsUpperLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
+
+bool Named(unsigned char c, const NamingSettings& s) {
+    const std::string_view some = s.someSigns.empty() ? kSomeSigns : s.someSigns;
+    const auto in = [c](std::string_view set) {
+        return set.find(static_cast<char>(c)) != set.npos;
+    };
+    switch (s.punctuation) {
+        case PunctuationMode::None:
+            return false;
+        case PunctuationMode::Some:
+            return in(some);
+        case PunctuationMode::Most:
+            return s.mostSigns.empty() ? in(some) || in(kMostExtra) : in(s.mostSigns);
+        case PunctuationMode::All:
+            return true;
+    }
+    return false;
+}
+
+bool InsideWord(std::string_view text, std::size_t i) {
+    return i > 0 && i + 1 < text.size() &&
+           IsLetterOrDigit(static_cast<unsigned char>(text[i - 1])) &&
+           IsLetterOrDigit(static_cast<unsigned char>(text[i + 1]));
+}
+
+// F1 to F24: "efe" and the number in words.
+bool FunctionKeySaid(std::string_view key, std::string& said) {
+    if (key.size() < 2 || key.size() > 3 || key[0] != 'f') return false;
+    int number = 0;
+    if (!ptbr::ParseInteger(key.substr(1), number) || number < 1 || number > 24) return false;
+    said =
+        "\xE9"
+        "fe " +
+        ptbr::CardinalText(number);
+    return true;
+}
+
+std::string OneKeySaid(std::string_view key) {
+    for (const KeyName& k : kKeyNames)
+        if (key == k.key) return k.said;
+    std::string said;
+    if (FunctionKeySaid(key, said)) return said;
+    if (key.size() == 1) {
+        bool capital = false;
+        said = CharacterSaid(static_cast<unsigned char>(key[0]), capital);
+        return capital ? std::string(kCapitalWord) + " " + said : said;
+    }
+    return std::string(key);
+}
+
+}  // namespace
+
+bool ParsePunctuationMode(std::string_view value, PunctuationMode& mode) {
+    if (value == "none") {
+        mode = PunctuationMode::None;
+    } else if (value == "some") {
+        mode = PunctuationMode::Some;
+    } else if (value == "most") {
+        mode = PunctuationMode::Most;
+    } else if (value == "all") {
+        mode = PunctuationMode::All;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseCapitalMode(std::string_view value, CapitalMode& mode) {
+    if (value == "none") {
+        mode = CapitalMode::None;
+    } else if (value == "spell") {
+        mode = CapitalMode::Spell;
+    } else if (value == "icon") {
+        mode = CapitalMode::Icon;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string NameSigns(std::string_view text, const NamingSettings& settings) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (IsLetterOrDigit(c) || c == ' ' || c < ' ') {
+            out += c < ' ' ? ' ' : static_cast<char>(c);
+            continue;
+        }
+        const bool pause = kPauseSigns.find(static_cast<char>(c)) != std::string_view::npos;
+        if (Named(c, settings)) {
+            bool capital = false;
+            out += ' ';
+            out += CharacterSaid(c, capital);
+            out += pause ? std::string(1, static_cast<char>(c)) + " " : std::string(" ");
+        } else if (pause || ((c == '-' || c == '\'') && InsideWord(text, i))) {
+            out += static_cast<char>(c);
+        } else {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+std::string CharacterSaid(unsigned char c, bool& capital) {
+    capital = IsUpperLetter(c);
+    std::string name = ptbr::CharacterName(c);
+    // The table's names of capitals are written as they are said; the module says them in
+    // lower case, which the voices read the same way.
+    return ptbr::Trim(ptbr::AnsiLowerCase(name));
+}
+
+std::string SpelledText(std::string_view text, const NamingSettings& settings) {
+    std::string out;
+    for (char ch : text) {
+        bool capital = false;
+        std::string name = CharacterSaid(static_cast<unsigned char>(ch), capital);
+        if (name.empty()) continue;
+        if (!out.empty()) out += ", ";
+        if (capital && settings.capitals == CapitalMode::Spell)
+            out += std::string(kCapitalWord) + " ";
+        out += name;
+    }
+    return out;
+}
+
+std::string KeySaid(std::string_view key) {
+    std::string said;
+    // Modifiers come first, joined to the key by "_" ("control_alt_delete"); "_" alone and
+    // "underscore" are the key of that sign.
+    std::size_t from = 0;
+    while (from < key.size()) {
+        std::size_t end = key.find('_', from);
+        if (end == from) end = key.find('_', from + 1);
+        if (end == std::string_view::npos) end = key.size();
+        if (!said.empty()) said += ' ';
+        said += OneKeySaid(key.substr(from, end - from));
+        from = end + 1;
+    }
+    return said;
+}
+
+}  // namespace spd

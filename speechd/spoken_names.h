@@ -1,0 +1,41 @@
+// What a screen reader asks the module to say besides plain text, in Portuguese: the signs the
+// punctuation mode names, a character by its name (accented letters as such), a key by its
+// name, capital letters as the setting asks, and a text spelled. Text is Windows-1252 bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace spd {
+
+enum class PunctuationMode { None, Some, Most, All };
+enum class CapitalMode { None, Spell, Icon };
+
+struct NamingSettings {
+    PunctuationMode punctuation = PunctuationMode::None;
+    std::string someSigns;  // empty: our own list
+    std::string mostSigns;  // empty: our own list
+    CapitalMode capitals = CapitalMode::None;
+};
+
+bool ParsePunctuationMode(std::string_view value, PunctuationMode& mode);
+bool ParseCapitalMode(std::string_view value, CapitalMode& mode);
+
+// The text with each sign that the mode names replaced by its name between blanks; the signs
+// that make pauses (. , ; : ! ?) stay after their name so that the voice still pauses, a
+// hyphen or an apostrophe inside a word stays unless it is named, and the other signs that are
+// not named become blanks.
+std::string NameSigns(std::string_view text, const NamingSettings& settings);
+
+// The name of one character; `capital` tells whether it is an upper-case letter (the caller
+// then signals it as the setting asks). Empty for a control character.
+std::string CharacterSaid(unsigned char c, bool& capital);
+// Every character of the text by its name, a pause between them; a blank is named too.
+std::string SpelledText(std::string_view text, const NamingSettings& settings);
+// The word said before a capital letter when capitals are spelled.
+inline constexpr const char* kCapitalWord = "mai\xFAscula";
+
+// The name of a key as speech-dispatcher sends it ("a", "shift_a", "control_alt_delete",
+// "kp-enter", "f11", "double-quote"); an unknown name is said as it is written.
+std::string KeySaid(std::string_view key);
+
+}  // namespace spd
