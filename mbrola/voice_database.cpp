@@ -1,10 +1,12 @@
 #include "voice_database.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -117,25 +119,30 @@ const Diphone* VoiceDatabase::Find(std::string_view left, std::string_view right
     return it == byName.end() ? nullptr : &diphones[it->second];
 }
 
-bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabase& db,
-                        std::string& error) {
-    db = VoiceDatabase{};
-    Counts c;
-    if (!ReadHeader(data, size, size, db, c, error)) return false;
-    const std::uint8_t* records = data + kHeaderBytes;
+namespace {
+
+// The samples are stored little-endian: on such a host the file's bytes are already the values.
+void SamplesFromFile(const std::uint8_t* from, std::int16_t* to, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, from, count * 2);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = static_cast<std::int16_t>(from[2 * i] | (from[2 * i + 1] << 8));
+    }
+}
+
+// The records and marks (they follow each other in the file), checked; the samples are already
+// in `db`.
+bool ParseTables(const std::uint8_t* records, const Counts& c, VoiceDatabase& db,
+                 std::string& error) {
     const std::uint8_t* marks = records + std::size_t{c.diphones} * kRecordBytes;
-    const std::uint8_t* samples = marks + std::size_t{c.marks} * 4;
     db.marks.resize(c.marks);
     for (std::uint32_t i = 0; i < c.marks; ++i) {
         std::uint32_t v = U32(marks + 4 * std::size_t{i});
         db.marks[i] = {v & ~kVoicedBit, (v & kVoicedBit) != 0};
     }
-    db.samples.resize(c.samples);
-    for (std::uint32_t i = 0; i < c.samples; ++i) {
-        const std::uint8_t* s = samples + 2 * std::size_t{i};
-        db.samples[i] = static_cast<std::int16_t>(s[0] | (s[1] << 8));
-    }
     db.diphones.resize(c.diphones);
+    db.byName.reserve(c.diphones);
     for (std::uint32_t i = 0; i < c.diphones; ++i) {
         Diphone& d = db.diphones[i];
         if (!ReadRecord(records + std::size_t{i} * kRecordBytes, c, d) || !CheckMarks(db, d)) {
@@ -148,6 +155,23 @@ bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabas
         }
     }
     return true;
+}
+
+std::size_t TableBytes(const Counts& c) {
+    return std::size_t{c.diphones} * kRecordBytes + std::size_t{c.marks} * 4;
+}
+
+}  // namespace
+
+bool ParseVoiceDatabase(const std::uint8_t* data, std::size_t size, VoiceDatabase& db,
+                        std::string& error) {
+    db = VoiceDatabase{};
+    Counts c;
+    if (!ReadHeader(data, size, size, db, c, error)) return false;
+    const std::uint8_t* records = data + kHeaderBytes;
+    db.samples.resize(c.samples);
+    SamplesFromFile(records + TableBytes(c), db.samples.data(), c.samples);
+    return ParseTables(records, c, db, error);
 }
 
 namespace {
@@ -185,29 +209,59 @@ bool ReadExactly(int fd, std::uint8_t* out, std::size_t size) {
     return true;
 }
 
+// Megabytes of samples, touched page by page, cost thousands of page faults; where the system
+// gives huge pages on request, the buffer asks for them (only the whole 2 MiB pages inside it).
+void ReserveSamples(std::vector<std::int16_t>& samples, std::size_t count) {
+    samples.reserve(count);
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(samples.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + count * 2) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
+}
+
+// The samples, most of the file, are read straight into their place: no image of the whole file
+// is held, copied and converted.
+bool ReadBody(int fd, const Counts& c, std::vector<std::uint8_t>& tables, VoiceDatabase& db) {
+    tables.resize(TableBytes(c));
+    if (!ReadExactly(fd, tables.data(), tables.size())) return false;
+    ReserveSamples(db.samples, c.samples);
+    db.samples.resize(c.samples);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(db.samples.data());
+    if (!ReadExactly(fd, bytes, std::size_t{c.samples} * 2)) return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        std::vector<std::uint8_t> raw(bytes, bytes + std::size_t{c.samples} * 2);
+        SamplesFromFile(raw.data(), db.samples.data(), c.samples);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool LoadVoiceDatabase(const std::string& path, VoiceDatabase& db, std::string& error) {
     std::size_t size = 0;
     const int fd = OpenRegularFile(path, size, error);
     if (fd < 0) return false;
+    db = VoiceDatabase{};
     // The header is checked against the file's size before the rest is read.
-    std::vector<std::uint8_t> image(std::min(size, kHeaderBytes));
+    std::uint8_t header[kHeaderBytes];
+    const std::size_t headerBytes = std::min(size, kHeaderBytes);
     Counts counts;
-    bool ok = ReadExactly(fd, image.data(), image.size());
-    if (ok && !ReadHeader(image.data(), image.size(), size, db, counts, error)) {
+    bool ok = ReadExactly(fd, header, headerBytes);
+    if (ok && !ReadHeader(header, headerBytes, size, db, counts, error)) {
         ::close(fd);
         error = path + ": " + error;
         return false;
     }
-    image.resize(size);
-    ok = ok && ReadExactly(fd, image.data() + kHeaderBytes, size - kHeaderBytes);
+    std::vector<std::uint8_t> tables;
+    ok = ok && ReadBody(fd, counts, tables, db);
     ::close(fd);
     if (!ok) {
         error = path + ": cannot be read";
         return false;
     }
-    if (!ParseVoiceDatabase(image.data(), image.size(), db, error)) {
+    if (!ParseTables(tables.data(), counts, db, error)) {
         error = path + ": " + error;
         return false;
     }
