@@ -74,8 +74,6 @@ bool QueueKeyCodes(const std::uint8_t* codes, int count);
 // keyboard is in its plain mode; dot 7 with a letter makes it a capital, dot 7 alone is
 // Backspace and dot 8 alone is Enter.
 void TypeBrailleChord(int dots);
-// True while ReadKeyCode waits for the user's next key.
-bool KeyWaitInProgress();
 
 // Unit start of the console (registers the window class, binds the standard streams).
 void StartKmCrtUnit();

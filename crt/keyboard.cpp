@@ -379,10 +379,6 @@ void TypeBrailleChord(int dots) {
     QueueCharacter(c);
 }
 
-bool KeyWaitInProgress() {
-    return TheConsole().waiting;
-}
-
 bool KeyAvailable() {
     OpenConsoleWindow();
     PumpMessages();
