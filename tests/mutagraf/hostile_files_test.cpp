@@ -163,9 +163,16 @@ TEST_F(HostileTest, EndlessAndHugeInputsAreRefusedInBoundedMemory) {
          "Erro no arquivo /dev/zero: linha"},
         {"huge_code", {"in.txt", "out.txt", "huge.amb"}, 0, "Convers"},
     };
+    // The sanitizers reserve terabytes of shadow memory at start, which no address-space limit
+    // lets through; there the program's own bound on a line is what stops it.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* limit = "";
+#else
+    const char* limit = "prlimit --as=600000000";
+#endif
     for (const HugeCase& c : cases) {
         fs::remove(Work("out.txt"));
-        const ProgramRun run = Run(c.answers, "", "prlimit --as=600000000");
+        const ProgramRun run = Run(c.answers, "", limit);
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.stderrText;
         ASSERT_FALSE(run.rows.empty()) << c.name;
         EXPECT_EQ(run.rows.back().rfind(c.lastRow, 0), 0u) << c.name << ": " << run.rows.back();
