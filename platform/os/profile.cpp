@@ -22,12 +22,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string_view Unquote(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
         return s.substr(1, s.size() - 2);
@@ -107,7 +101,7 @@ std::string_view SectionName(std::string_view line) {
     line.remove_prefix(1);
     std::size_t close = line.find(']');
     if (close != std::string_view::npos) line = line.substr(0, close);
-    return Trim(line);
+    return TrimProfileBlanks(line);
 }
 
 // The last file read and what identifies its version on the disk. A file changed within a
@@ -183,7 +177,7 @@ bool FindValue(const char* section, const char* key, const char* fileName, std::
     std::string_view line;
     bool inSection = false;
     while (NextLine(whole, at, line)) {
-        std::string_view text = Trim(line);
+        std::string_view text = TrimProfileBlanks(line);
         if (text.empty() || text.front() == ';') continue;
         if (text.front() == '[') {
             if (inSection) break;  // the first section of that name is the only one read
@@ -193,8 +187,8 @@ bool FindValue(const char* section, const char* key, const char* fileName, std::
         if (!inSection) continue;
         std::size_t equals = text.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!EqualIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
-        value = std::string(Unquote(Trim(text.substr(equals + 1))));
+        if (!EqualIgnoringCase(TrimProfileBlanks(text.substr(0, equals)), key)) continue;
+        value = std::string(Unquote(TrimProfileBlanks(text.substr(equals + 1))));
         return true;
     }
     return false;
@@ -235,6 +229,12 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 }  // namespace plat
 
 namespace plat {
+
+std::string_view TrimProfileBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
 
 std::string TextWithoutByteOrderMark(const std::string& bytes) {
     return DecodeProfileText(bytes);

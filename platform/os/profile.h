@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -26,6 +27,10 @@ constexpr std::size_t kPathCapacity = 4096;
 // The largest profile read: far more than any configuration needs, small enough that a damaged
 // or hostile file costs nothing noticeable.
 constexpr std::size_t kLargestProfile = 1024 * 1024;
+
+// A name or value of the file without the blanks (spaces, tabs) around it; the reader and the
+// writer take lines apart alike.
+std::string_view TrimProfileBlanks(std::string_view s);
 
 // Copies at most capacity - 1 characters of the value (or of the default) to out, always
 // terminates it (when capacity > 0), and returns the number of characters copied.

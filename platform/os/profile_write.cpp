@@ -5,22 +5,11 @@
 
 #include "platform/os/cp1252.h"
 #include "platform/os/files.h"
+#include "platform/os/profile.h"
 
 namespace plat {
 
 namespace {
-
-constexpr long long kLargestProfile = 1 << 20;  // a configuration file is a few kilobytes
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // One line of the text, its end (CR LF, LF or CR) left out.
 struct Line {
@@ -50,12 +39,13 @@ bool IsSectionOf(std::string_view line, std::string_view section) {
     if (line.empty() || line.front() != '[') return false;
     line.remove_prefix(1);
     const std::size_t close = line.find(']');
-    return EqualIgnoringCase(Trim(line.substr(0, close)), section);
+    return EqualIgnoringCase(TrimProfileBlanks(line.substr(0, close)), section);
 }
 
 bool IsKeyLine(std::string_view line, std::string_view key) {
     const std::size_t equals = line.find('=');
-    return equals != std::string_view::npos && EqualIgnoringCase(Trim(line.substr(0, equals)), key);
+    return equals != std::string_view::npos &&
+           EqualIgnoringCase(TrimProfileBlanks(line.substr(0, equals)), key);
 }
 
 // Where the section's values end (after its last line that is not blank), and where its key's
@@ -71,7 +61,8 @@ Place FindPlace(std::string_view text, std::string_view section, std::string_vie
     bool inSection = false;
     Line line;
     for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
-        const std::string_view content = Trim(text.substr(line.from, line.to - line.from));
+        const std::string_view content =
+            TrimProfileBlanks(text.substr(line.from, line.to - line.from));
         if (!content.empty() && content.front() == '[') {
             if (inSection) break;
             inSection = place.section == std::string_view::npos && IsSectionOf(content, section);
@@ -152,7 +143,7 @@ bool WriteProfileString(const std::string& section, const std::string& key,
                       !(fileName.size() > 1 && fileName[1] == ':');
     const std::string path = bare ? WindowsFolder() + "/" + fileName : fileName;
     std::string bytes;
-    if (FileSize(path) > kLargestProfile || !ReadBytes(path, bytes)) {
+    if (FileSize(path) > static_cast<long long>(kLargestProfile) || !ReadBytes(path, bytes)) {
         error = path + ": cannot be read";
         return false;
     }
