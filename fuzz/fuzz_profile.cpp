@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/profile_fuzz_file.h"
 #include "platform/os/profile.h"
 
-namespace {
+using profile_fuzz::ProfileFile;
 
-std::string& ProfileFile() {
-    static std::string path;
-    return path;
-}
+namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
@@ -45,17 +43,12 @@ void Ask(const char* section, const char* key, std::size_t capacity) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/fuzz_profile_XXXXXX";
-    if (::mkdtemp(folder) == nullptr) std::abort();
-    ProfileFile() = std::string(folder) + "/fuzz.ini";
+    profile_fuzz::MakeProfileFolder("/tmp/fuzz_profile_XXXXXX");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen(ProfileFile().c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (!profile_fuzz::WriteProfileFile(data, size)) return 0;
 
     // A section and key taken from the input itself, so that matches happen often.
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,16 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/profile_fuzz_file.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/profile.h"
 #include "platform/os/profile_write.h"
 
-namespace {
+using profile_fuzz::ProfileFile;
 
-std::string& ProfileFile() {
-    static std::string path;
-    return path;
-}
+namespace {
 
 void Check(bool ok) {
     if (!ok) std::abort();
@@ -41,19 +39,14 @@ std::string NameFrom(const std::string& text, std::size_t from) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/fuzz_profile_write_XXXXXX";
-    if (::mkdtemp(folder) == nullptr) std::abort();
-    ProfileFile() = std::string(folder) + "/fuzz.ini";
+    profile_fuzz::MakeProfileFolder("/tmp/fuzz_profile_write_XXXXXX");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string changed = plat::ProfileTextWithValue(text, "FALA", "ECO", "PALAVRAS");
-    std::FILE* file = std::fopen(ProfileFile().c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(changed.data(), 1, changed.size(), file);
-    std::fclose(file);
+    if (!profile_fuzz::WriteProfileFile(changed.data(), changed.size())) return 0;
     // A file saved as UTF-16 is refused by the writer and read otherwise by the reader.
     if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
         return 0;
