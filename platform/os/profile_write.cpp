@@ -108,14 +108,9 @@ bool IsUtf16(const std::string& bytes) {
                                  (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
 }
 
-}  // namespace
-
-std::string ProfileTextWithValue(std::string_view text, std::string_view section,
-                                 std::string_view key, std::string_view value) {
-    // The reader takes a UTF-8 byte-order mark for what it is, not as part of the first line.
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    if (text.substr(0, 3) == kUtf8Mark)
-        return std::string(kUtf8Mark) + ProfileTextWithValue(text.substr(3), section, key, value);
+// The text with `key=value` set in `section`, all three in the text's own encoding.
+std::string TextWithLine(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value) {
     const std::string_view end = LineEnd(text);
     const std::string keyLine = std::string(key) + "=" + std::string(value);
     const Place place = FindPlace(text, section, key);
@@ -135,6 +130,19 @@ std::string ProfileTextWithValue(std::string_view text, std::string_view section
         out += "[" + std::string(section) + "]" + std::string(end) + keyLine + std::string(end);
     }
     return out;
+}
+
+}  // namespace
+
+std::string ProfileTextWithValue(std::string_view text, std::string_view section,
+                                 std::string_view key, std::string_view value) {
+    // The reader takes one UTF-8 byte-order mark for what it is, not as part of the first line,
+    // and reads the rest as UTF-8: the line written must be UTF-8 too. A second mark is text.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (text.substr(0, 3) == kUtf8Mark)
+        return std::string(kUtf8Mark) + TextWithLine(text.substr(3), Cp1252ToUtf8(section),
+                                                     Cp1252ToUtf8(key), Cp1252ToUtf8(value));
+    return TextWithLine(text, section, key, value);
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key,

@@ -42,6 +42,9 @@ const WriteCase kWriteCases[] = {
     {"last_line_without_its_end", "[FALA]\nA=1", "[FALA]\nA=1\nECO=PALAVRAS\n"},
     {"utf8_mark_kept_before_the_section", "\xEF\xBB\xBF[FALA]\nECO=x\n",
      "\xEF\xBB\xBF[FALA]\nECO=PALAVRAS\n"},
+    // The reader takes one mark; a second is the first line's text, not another mark.
+    {"second_utf8_mark_is_text", "\xEF\xBB\xBF\xEF\xBB\xBF",
+     "\xEF\xBB\xBF\xEF\xBB\xBF\n\n[FALA]\nECO=PALAVRAS\n"},
 };
 
 class ProfileWriteCases : public ::testing::TestWithParam<WriteCase> {};
@@ -82,6 +85,15 @@ TEST_F(ProfileWriteFile, MissingFileIsMadeAndReadBack) {
     EXPECT_EQ(plat::GetProfileString("FALA", "PONTUACAO", "", 80, file_), "ALGUMA");
     EXPECT_EQ(plat::GetProfileString("fala", "eco", "", 80, file_), "AMBOS");
     EXPECT_FALSE(fs::exists(file_ + ".novo"));
+}
+
+// A file marked as UTF-8 is read as UTF-8, so what is written there must be UTF-8 too.
+TEST_F(ProfileWriteFile, AccentedValueInUtf8FileIsReadBack) {
+    std::ofstream(file_, std::ios::binary) << "\xEF\xBB\xBF[A]\nX=a\xC3\xA7\n";
+    std::string error;
+    ASSERT_TRUE(plat::WriteProfileString("FALA", "VOZ", "Ant\xF4nio", file_, error)) << error;
+    EXPECT_EQ(plat::GetProfileString("FALA", "VOZ", "", 80, file_), "Ant\xF4nio");
+    EXPECT_EQ(plat::GetProfileString("A", "X", "", 80, file_), "a\xE7");
 }
 
 TEST_F(ProfileWriteFile, Utf16FileIsRefusedAndLeftAsItWas) {
