@@ -123,6 +123,7 @@ namespace {
 
 // The samples are stored little-endian: on such a host the file's bytes are already the values.
 void SamplesFromFile(const std::uint8_t* from, std::int16_t* to, std::size_t count) {
+    if (count == 0) return;  // an empty table has no storage, and memcpy may not take null
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(to, from, count * 2);
     } else {

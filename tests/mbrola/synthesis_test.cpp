@@ -167,6 +167,12 @@ TEST(VoiceDatabase, ReadsBackWhatIsWrittenAndRefusesDamage) {
     }
     std::vector<std::uint8_t> cut(image.begin(), image.end() - 1);
     EXPECT_FALSE(mbr::ParseVoiceDatabase(cut.data(), cut.size(), back, error));
+
+    // No samples at all: refused, without touching a table that has no storage.
+    mbr::VoiceDatabase empty = db;
+    empty.samples.clear();
+    std::vector<std::uint8_t> hollow = mbr::SerializeVoiceDatabase(empty);
+    EXPECT_FALSE(mbr::ParseVoiceDatabase(hollow.data(), hollow.size(), back, error));
 }
 
 }  // namespace
