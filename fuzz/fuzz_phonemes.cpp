@@ -67,8 +67,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fs::temp_directory_path() / ("fuzz_phonemes_" + std::to_string(::getpid()));
     fs::create_directories(root / "letras");
     fs::create_directories(root / "difones");
-    std::ofstream(root / "KELMAR.INI") << "[TRADUTOR]\ndirLetras=" << (root / "letras").string()
-                                       << "\nDIRDIFONES=" << (root / "difones").string() << "\n";
+    std::ofstream(root / "KELMAR.INI")
+        << "[TRADUTOR]\ndirLetras=" << (root / "letras").string() << "\nDIRDIFONES="
+        << (root / "difones").string()
+        // No Braille: see fuzz/wave_fuzz.h.
+        << "\n[BRAILLE]\nLINHA=N\n";
     WriteDatabase(root / "difones");
     WriteLetter(root / "letras");
     ::setenv("KELMAR_WINDIR", root.c_str(), 1);
