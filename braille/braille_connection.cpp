@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "braille/braille_state.h"
 #include "crt/crt.h"
@@ -93,7 +94,10 @@ bool FollowWidth(BrailleDisplay& d, std::uint64_t now) {
 }  // namespace
 
 void ReadBrailleSettings(BrailleDisplay& d) {
-    const char on = FirstLetter(ReadSetting("LINHA"));
+    // KELMAR_BRAILLE, when set, stands for LINHA for this run only (a script that must leave the
+    // display to BRLTTY, or a program started for a moment).
+    const char* forced = std::getenv("KELMAR_BRAILLE");
+    const char on = FirstLetter(forced != nullptr && *forced != 0 ? forced : ReadSetting("LINHA"));
     d.enabled = on != 'N';
     d.configuredOn = on == 'S';
     d.link.host = ReadSetting("SERVIDOR");

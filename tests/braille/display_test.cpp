@@ -54,13 +54,15 @@ protected:
         ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) { return !s.visual.empty(); }));
     }
 
-    // readline with a key script, on the test's BRLTTY.
-    void Run(const std::string& script, const std::string& prompt) {
+    // readline with a key script, on the test's BRLTTY; `settings` are more variables.
+    void Run(const std::string& script, const std::string& prompt,
+             const std::string& settings = "") {
         const std::string keys = server_.folder() / "keys";
         std::ofstream(keys) << script;
         const char* bin = std::getenv("KELMAR_BIN_DIR");
         program_ = servers::Process(
-            "env KELMAR_BACKEND=headless KELMAR_REALTIME=1 KELMAR_KEYS=" + Quote(keys) +
+            "env -u KELMAR_BRAILLE " + settings +
+            " KELMAR_BACKEND=headless KELMAR_REALTIME=1 KELMAR_KEYS=" + Quote(keys) +
             " BRLAPI_HOST=" + Quote(server_.Host()) + " BRLAPI_AUTH=none " +
             Quote(std::string(bin ? bin : ".") + "/readline") + " --prompt " + Quote(prompt) +
             " >" + Quote(server_.folder() / "out.txt") + " 2>" +
@@ -194,6 +196,17 @@ TEST_F(BrailleDisplayTest, DisplayUnpluggedAndPluggedAgain) {
     const std::string errors = Errors();
     EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
     EXPECT_EQ(Count(errors, "Linha braille conectada"), 1) << errors;
+}
+
+// KELMAR_BRAILLE=N leaves the display to BRLTTY for that run, whatever KELMAR.INI says.
+TEST_F(BrailleDisplayTest, TurnedOffForOneRunByTheVariable) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 2500\n"
+        "key Enter\n",
+        "", "KELMAR_BRAILLE=N");
+    EXPECT_FALSE(Shows("abc", 3, 2000)) << Report();
+    EXPECT_EQ(Answer(), "abc\n") << Errors();
 }
 
 }  // namespace
