@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
     // The user's own configuration (~/.config/kelmar) would come before the data the tests
     // expect: the tests and the programs they start get a folder of their own instead.
     setenv("XDG_CONFIG_HOME", KELMAR_TEST_BIN_DIR "/../tests/config-home", 1);
-    // No Braille display: a test that starts the program in its own process changes the
-    // environment between its cases, while the display's connecting thread reads it inside
-    // BrlAPI; glibc's getenv does not survive a setenv on another thread. The tests of the
-    // display start the program as a process of its own, with the variable unset.
+    // No Braille display: many tests start the console's units inside this process and set
+    // variables between their cases, while the display's connecting thread reads the
+    // environment inside BrlAPI; glibc's getenv does not survive a setenv on another thread.
+    // The display's own tests run the program as a child process, with the variable unset.
     setenv("KELMAR_BRAILLE", "N", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
