@@ -1,7 +1,7 @@
 // How loud each voice speaks one fixed text, and the recordings beside them: a user who switches
 // voices, or hears prompts between texts, should not have to reach for the volume. For each
-// voice `speak` says the text on the headless device with its capture on; the speech level is
-// the RMS over the 20 ms frames louder than -45 dBFS (the pauses left out), in dBFS; samples at
+// voice `kelmar-speak` says the text on the headless device with its capture on; the speech level
+// is the RMS over the 20 ms frames louder than -45 dBFS (the pauses left out), in dBFS; samples at
 // full scale are counted as clipped. The recordings are every prompt and character recording
 // of the shipped data, taken the same way. The figure to watch is the spread: the loudest
 // level less the quietest.
@@ -120,7 +120,7 @@ Level MeasureVoice(const fs::path& bin, const fs::path& share, const fs::path& f
     fs::remove(capture);
     const std::string command = "env KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
                                 "' KELMAR_AUDIO_CAPTURE='" + capture.string() + "' '" +
-                                (bin / "speak").string() + "' --text '" + kText +
+                                (bin / "kelmar-speak").string() + "' --text '" + kText +
                                 "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)

@@ -1,6 +1,6 @@
 // How soon the window shows what happens, on an X display (Xvfb, 1024 x 768, at a real-time
 // priority where it may, as a desktop's X server is not starved) started here: a key
-// event sent to crtdemo's window to its code drawn on the screen, and a full repaint of the
+// event sent to kelmar-demo's window to its code drawn on the screen, and a full repaint of the
 // 80 x 25 cells through to the X server. 100 trials each, p50 and p99; goals 5 ms and 2 ms.
 // Timing starts once the window has settled: the events of its creation (mapping, exposure,
 // focus, the keyboard map) cost a few milliseconds once, before a user could press anything.
@@ -102,12 +102,12 @@ void SendKey(Display* x, Window w, KeySym key) {
     XFlush(x);
 }
 
-// crtdemo writes "120 " for each x: the i-th key's code starts at column 4i of the first rows.
+// kelmar-demo writes "120 " for each x: the i-th key's code starts at column 4i of the first rows.
 std::vector<double> KeyToCell(const servers::Display& display, const std::string& bin) {
     std::vector<double> out;
     servers::Process demo("env DISPLAY=" + display.name() +
                           " KELMAR_BACKEND=sdl SDL_AUDIODRIVER=dummy KELMAR_WINDIR=/nonexistent " +
-                          servers::Quote(bin + "/crtdemo") + " 2>/dev/null");
+                          servers::Quote(bin + "/kelmar-demo") + " 2>/dev/null");
     Display* x = XOpenDisplay(display.name().c_str());
     if (!x) return out;
     Window w = 0;

@@ -1,5 +1,5 @@
-// readline: asks one line with the spoken line editor and writes what was typed.
-//   readline [--prompt TEXT] [--text TEXT --column C --row R --length L]
+// kelmar-readline: asks one line with the spoken line editor and writes what was typed.
+//   kelmar-readline [--prompt TEXT] [--text TEXT --column C --row R --length L]
 // Without --text the line is asked at the cursor (after the prompt) as programs ask it. With
 // --text the editor starts from that text at column C, row R, with room for L characters. The
 // answer goes to the console and, in UTF-8, to standard output: the text alone, or with --text
@@ -45,13 +45,13 @@ bool ParseArguments(int argc, char** argv, ReadlineOptions& options) {
         } else if (!(flag == "--column" && ParseNumber(value, options.column)) &&
                    !(flag == "--row" && ParseNumber(value, options.row)) &&
                    !(flag == "--length" && ParseNumber(value, options.length))) {
-            std::cerr << "readline: bad option " << plat::VisibleText(flag) << " "
+            std::cerr << "kelmar-readline: bad option " << plat::VisibleText(flag) << " "
                       << plat::VisibleText(value) << "\n";
             return false;
         }
     }
     if (argc % 2 == 0) {
-        std::cerr << "readline: " << plat::VisibleText(argv[argc - 1]) << " needs a value\n";
+        std::cerr << "kelmar-readline: " << plat::VisibleText(argv[argc - 1]) << " needs a value\n";
         return false;
     }
     return true;
@@ -62,7 +62,7 @@ bool ParseArguments(int argc, char** argv, ReadlineOptions& options) {
 int main(int argc, char** argv) {
     ReadlineOptions options;
     if (!ParseArguments(argc, argv, options)) {
-        std::cerr << "usage: readline [--prompt TEXT] [--text TEXT --column C --row R "
+        std::cerr << "usage: kelmar-readline [--prompt TEXT] [--text TEXT --column C --row R "
                      "--length L]\n";
         return 2;
     }

@@ -1,7 +1,7 @@
-// rulephon: shows how the diphone voice's letter-to-sound rules read a text. Each line of
+// kelmar-rulephon: shows how the diphone voice's letter-to-sound rules read a text. Each line of
 // standard input is read with TextToPhonemes and its phoneme string printed on one line.
 //
-//   rulephon [--utf8] [--data FOLDER] < text
+//   kelmar-rulephon [--utf8] [--data FOLDER] < text
 //
 // --utf8   input and output in UTF-8 instead of Windows-1252
 // --data   the folder of regras.rgr and portug.exc; by default the data built next to this
@@ -49,13 +49,14 @@ std::string DataFolder(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: rulephon [--utf8] [--data FOLDER] < text\n");
+        std::fprintf(stderr, "usage: kelmar-rulephon [--utf8] [--data FOLDER] < text\n");
         return 2;
     }
     std::string folder = DataFolder(options);
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     if (!LoadSoundRules(folder + "regras.rgr") || !LoadWordExceptions(folder + "portug.exc")) {
-        std::fprintf(stderr, "rulephon: no regras.rgr and portug.exc in %s\n", folder.c_str());
+        std::fprintf(stderr, "kelmar-rulephon: no regras.rgr and portug.exc in %s\n",
+                     folder.c_str());
         return 1;
     }
     std::string line;

@@ -1,6 +1,6 @@
-// speak: says texts, spells, plays wave files and dials tones with the configured voice, without
-// a window.
-//   speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] [--dtmf DIGITS]
+// kelmar-speak: says texts, spells, plays wave files and dials tones with the configured voice,
+// without a window.
+//   kelmar-speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] [--dtmf DIGITS]
 // The actions run in the order given. Texts on the command line are UTF-8; characters that
 // Windows-1252 lacks are left out. A file that cannot be played is said on standard error, the
 // other actions still run, and the program ends with status 1.
@@ -38,7 +38,7 @@ struct SpeakOptions {
 constexpr int kActionFailedStatus = 1;
 
 void Usage(std::ostream& out) {
-    out << "usage: speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] "
+    out << "usage: kelmar-speak [--level N] [--file F.wav]... [--text TEXT]... [--spell TEXT] "
            "[--dtmf DIGITS]\n"
            "  --level N     speed level 1 (slowest) to 5; default: [TRADUTOR] VELOCIDADE\n"
            "  --file F.wav  play a wave file\n"
@@ -69,13 +69,13 @@ bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (i + 1 >= argc) {
-            std::cerr << "speak: " << flag << " needs a value\n";
+            std::cerr << "kelmar-speak: " << flag << " needs a value\n";
             return false;
         }
         const char* value = argv[++i];
         if (flag == "--level") {
             if (!ParseLevel(value, options.level)) {
-                std::cerr << "speak: the level is a number from 1 to 5\n";
+                std::cerr << "kelmar-speak: the level is a number from 1 to 5\n";
                 return false;
             }
         } else if (flag == "--file") {
@@ -87,7 +87,7 @@ bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
         } else if (flag == "--dtmf") {
             options.actions.push_back({ActionKind::Dtmf, value});
         } else {
-            std::cerr << "speak: unknown option " << flag << "\n";
+            std::cerr << "kelmar-speak: unknown option " << flag << "\n";
             return false;
         }
     }
@@ -99,7 +99,7 @@ bool ParseArguments(int argc, char** argv, SpeakOptions& options) {
 bool PlayFileSaid(const std::string& path) {
     int result = PlayWaveFile(path);
     if (result == 0) return true;
-    std::cerr << "speak: " << plat::VisibleText(path) << ": ";
+    std::cerr << "kelmar-speak: " << plat::VisibleText(path) << ": ";
     if (!plat::FileExists(path)) {
         std::cerr << "no such file\n";
     } else if (result == -1) {

@@ -1,8 +1,9 @@
-// ttsphon: shows how the Portuguese front end reads a text. Each line of standard input is one
-// utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
+// kelmar-ttsphon: shows how the Portuguese front end reads a text. Each line of standard input is
+// one utterance; for each it prints the normalised text, the tokens, the pitch patterns, the
 // phonemes and the MBROLA lines, each under a heading line ("== mbrola" ...).
 //
-//   ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] [--data FOLDER] [--base NAME] < text
+//   kelmar-ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] [--data FOLDER] [--base NAME]
+//   < text
 //
 // --utf8, --cp1252   input and output in UTF-8 or in Windows-1252; by default as the locale's
 //          character set says (UTF-8 on a UTF-8 terminal)
@@ -46,7 +47,7 @@ struct Options {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] "
+                 "usage: kelmar-ttsphon [--utf8 | --cp1252] [--pho] [--natural | --plain] "
                  "[--data FOLDER] [--base NAME] < text\n");
 }
 
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     std::string folder = DataFolder(options);
     std::string error, file;
     if (!tts::LoadFrontEnd(tts::FrontEndFilesIn(folder, BaseName(options)), error, &file)) {
-        std::fprintf(stderr, "ttsphon: %s: %s\n",
+        std::fprintf(stderr, "kelmar-ttsphon: %s: %s\n",
                      plat::VisibleText(plat::Cp1252ToUtf8(error)).c_str(),
                      plat::VisibleText(file).c_str());
         return 1;
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     }
     // What could not be written (a full disk) must not pass for a result.
     if (!std::cout.flush()) {
-        std::fprintf(stderr, "ttsphon: the output could not be written\n");
+        std::fprintf(stderr, "kelmar-ttsphon: the output could not be written\n");
         return 1;
     }
     return 0;

@@ -23,15 +23,16 @@ trap 'rm -rf "$work"; apt-get purge -y -qq kelmar >/dev/null 2>&1 || true' EXIT
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 
 echo "== installed: on the path, speaking from another folder with no variable set"
-for p in mutagraf speak readline crtdemo ttsphon rulephon; do
+for p in mutagraf kelmar-speak kelmar-readline kelmar-demo kelmar-ttsphon kelmar-rulephon; do
   [ "$(command -v "$p")" = "/usr/bin/$p" ] || fail "$p is not /usr/bin/$p"
 done
 home=$work/home
 mkdir -p "$home" "$work/elsewhere"
 # A user's session: nothing of ours in the environment.
 as_user() { (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$home" KELMAR_BACKEND=headless "$@"); }
-as_user KELMAR_AUDIO_LOG="$work/speak.log" speak --text "Bom dia, são 10h30." || fail "speak failed"
-grep -q '^block' "$work/speak.log" || fail "speak said nothing"
+as_user KELMAR_AUDIO_LOG="$work/speak.log" kelmar-speak --text "Bom dia, são 10h30." \
+  || fail "kelmar-speak failed"
+grep -q '^block' "$work/speak.log" || fail "kelmar-speak said nothing"
 
 # The first conversion of the guide, with the speed changed on the way (Ctrl+F4, 4).
 cp /usr/share/kelmar/exemplo.txt "$work/elsewhere/"
@@ -48,7 +49,7 @@ grep -qx 'VELOCIDADE=4' "$own" || fail "the speed was not kept in the user's $ow
 
 echo "== removed: the system's configuration and the user's files stay"
 apt-get remove -y -qq kelmar >/dev/null
-[ ! -e /usr/bin/speak ] || fail "speak left after removal"
+[ ! -e /usr/bin/kelmar-speak ] || fail "kelmar-speak left after removal"
 [ -f /etc/kelmar/KELMAR.INI ] || fail "the system's configuration went with the removal"
 [ -f "$own" ] || fail "the user's file went with the removal"
 

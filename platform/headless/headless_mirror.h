@@ -1,6 +1,6 @@
 // A console nobody can see: the headless display run without a key script (a program started
-// from a shell or a service, speak) would show its lines, such as why the voice could not start,
-// to no one. Its screen is then also written to standard error when the process ends.
+// from a shell or a service, kelmar-speak) would show its lines, such as why the voice could not
+// start, to no one. Its screen is then also written to standard error when the process ends.
 #pragma once
 #include <string>
 

@@ -16,8 +16,8 @@ namespace plat {
 // there is a display). Called once, first thing, by the program's main.
 void StartPlatform();
 
-// For a program that shows nothing (speak): when $KELMAR_BACKEND is unset, the headless display
-// is chosen, while sound still goes to the sound card. Call before StartPlatform.
+// For a program that shows nothing (kelmar-speak): when $KELMAR_BACKEND is unset, the headless
+// display is chosen, while sound still goes to the sound card. Call before StartPlatform.
 void RunWithoutWindow();
 }  // namespace plat
 

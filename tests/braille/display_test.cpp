@@ -1,5 +1,5 @@
 // The console on a Braille display, against a real BRLTTY (virtual driver, Portuguese table)
-// with the test as the display: readline runs headless in real time with a key script whose
+// with the test as the display: kelmar-readline runs headless in real time with a key script whose
 // pauses leave the test room to look at the display and press the display's keys.
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) { return !s.visual.empty(); }));
     }
 
-    // readline with a key script, on the test's BRLTTY; `settings` are more variables.
+    // kelmar-readline with a key script, on the test's BRLTTY; `settings` are more variables.
     void Run(const std::string& script, const std::string& prompt,
              const std::string& settings = "") {
         const std::string keys = server_.folder() / "keys";
@@ -64,12 +64,12 @@ protected:
             "env -u KELMAR_BRAILLE " + settings +
             " KELMAR_BACKEND=headless KELMAR_REALTIME=1 KELMAR_KEYS=" + Quote(keys) +
             " BRLAPI_HOST=" + Quote(server_.Host()) + " BRLAPI_AUTH=none " +
-            Quote(std::string(bin ? bin : ".") + "/readline") + " --prompt " + Quote(prompt) +
-            " >" + Quote(server_.folder() / "out.txt") + " 2>" +
+            Quote(std::string(bin ? bin : ".") + "/kelmar-readline") + " --prompt " +
+            Quote(prompt) + " >" + Quote(server_.folder() / "out.txt") + " 2>" +
             Quote(server_.folder() / "err.txt"));
     }
 
-    // Waits for readline to end; what it wrote on standard output.
+    // Waits for kelmar-readline to end; what it wrote on standard output.
     std::string Answer() {
         EXPECT_TRUE(servers::WaitFor([this] { return !program_.Running(); }, 30000));
         return ReadFile(server_.folder() / "out.txt");

@@ -1,4 +1,4 @@
-// crtdemo run as the user would, in headless mode, with a key script: what reaches the key
+// kelmar-demo run as the user would, in headless mode, with a key script: what reaches the key
 // queue through the real key messages, and every way the program can end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,7 +41,7 @@ protected:
         const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder_.string() +
                                     "' KELMAR_KEYS='" + (folder_ / "keys.txt").string() +
                                     "' KELMAR_SCREEN_DUMP='" + dump.string() + "' '" +
-                                    std::string(bin ? bin : ".") + "/crtdemo' 2>/dev/null";
+                                    std::string(bin ? bin : ".") + "/kelmar-demo' 2>/dev/null";
         const int raw = std::system(command.c_str());
         DemoRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,5 +1,5 @@
-// The readline program run as the user would, on the headless backend with the voice data the
-// build produced: a key script in, and out the answer, the last screen, the clipboard and what
+// The kelmar-readline program run as the user would, on the headless backend with the voice data
+// the build produced: a key script in, and out the answer, the last screen, the clipboard and what
 // was heard, as a list of sounds.
 #pragma once
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ inline std::vector<std::string> SoundsOf(const std::vector<std::string>& log) {
     return sounds;
 }
 
-// Arguments of readline that edit a given text on row 3 with room for `length` characters.
+// Arguments of kelmar-readline that edit a given text on row 3 with room for `length` characters.
 inline std::vector<std::string> EditText(const std::string& text, int length = 40) {
     return {"--text", text, "--column", "1", "--row", "3", "--length", std::to_string(length)};
 }
@@ -115,8 +115,8 @@ protected:
         std::ofstream(folder_ / "KELMAR.INI", std::ios::binary) << ini;
     }
 
-    // Runs readline with the arguments (each quoted here) and the key script; `environment` is
-    // put before the command ("NAME=VALUE ").
+    // Runs kelmar-readline with the arguments (each quoted here) and the key script; `environment`
+    // is put before the command ("NAME=VALUE ").
     EditorRun Run(const std::string& script, const std::vector<std::string>& arguments = {},
                   const std::string& environment = "") {
         if (!fs::exists(folder_ / "KELMAR.INI")) WriteIni("", {});
@@ -128,7 +128,7 @@ protected:
                               "KELMAR_BACKEND=headless KELMAR_WINDIR=. KELMAR_KEYS=keys.txt "
                               "KELMAR_SCREEN_DUMP=screen.txt KELMAR_CLIPBOARD_DUMP=clip.txt "
                               "KELMAR_AUDIO_LOG=audio.txt '" +
-                              std::string(bin ? bin : ".") + "/readline'";
+                              std::string(bin ? bin : ".") + "/kelmar-readline'";
         for (const std::string& a : arguments) command += " '" + a + "'";
         command += " >answer.txt 2>errors.txt";
         const int raw = std::system(command.c_str());

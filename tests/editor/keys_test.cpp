@@ -8,7 +8,7 @@ namespace {
 struct LineCase {
     const char* name;
     const char* script;
-    const char* answer;  // what readline writes: the line (and the key, when editing a text)
+    const char* answer;  // what kelmar-readline writes: the line (and the key, when editing a text)
     std::vector<std::string> arguments = {};
 };
 

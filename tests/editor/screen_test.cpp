@@ -77,7 +77,7 @@ TEST_F(LineEditorTest, EscBlanksOnlyTheFieldAndEndsTheLine) {
         ASSERT_EQ(run.rows.size(), 25u);
         EXPECT_EQ(run.rows[0], "Nome do arquivo de entrada:");
         EXPECT_EQ(run.rows[1], "");
-        EXPECT_EQ(run.cursor, "cursor 1 3") << typed;  // readline's own line end follows
+        EXPECT_EQ(run.cursor, "cursor 1 3") << typed;  // kelmar-readline's own line end follows
     }
 }
 

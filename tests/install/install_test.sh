@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install as a packager and as a user run it. Under DESTDIR with the prefix /usr: the
 # layout Debian users expect, and configuration files naming the installed folders. Into a
-# prefix of a temporary folder: speak and mutagraf run from another folder, with no variable of
+# prefix of a temporary folder: kelmar-speak and mutagraf run from another folder, with no variable of
 # ours set, find their configuration, voice, recordings and synthesizer library.
 set -euo pipefail
 build=$1
@@ -12,13 +12,13 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 echo "== DESTDIR=$work/dest cmake --install --prefix /usr"
 DESTDIR=$work/dest cmake --install "$build" --prefix /usr >/dev/null
 root=$work/dest
-for f in usr/bin/mutagraf usr/bin/speak usr/bin/readline usr/bin/crtdemo usr/bin/ttsphon \
-         usr/bin/rulephon usr/lib/kelmar/libmbrola.so etc/kelmar/KELMAR.INI \
+for f in usr/bin/mutagraf usr/bin/kelmar-speak usr/bin/kelmar-readline usr/bin/kelmar-demo \
+         usr/bin/kelmar-ttsphon usr/bin/kelmar-rulephon usr/lib/kelmar/libmbrola.so etc/kelmar/KELMAR.INI \
          usr/share/kelmar/KELMAR.INI usr/share/kelmar/kelmar.reg usr/share/kelmar/exemplo.txt \
          usr/share/kelmar/codmat.amb usr/share/kelmar/difones/DIFONES3.IND \
          usr/share/kelmar/mutagraf/CVINIC.wav usr/share/kelmar/letras/_65.wav \
          usr/share/kelmar/tts/br4 usr/share/kelmar/tts/portug.nrl \
-         usr/share/man/man1/speak.1.gz usr/share/man/pt_BR/man1/speak.1.gz \
+         usr/share/man/man1/kelmar-speak.1.gz usr/share/man/pt_BR/man1/kelmar-speak.1.gz \
          usr/share/man/man1/mutagraf.1.gz usr/share/man/pt_BR/man1/mutagraf.1.gz \
          usr/share/doc/kelmar/copyright usr/share/doc/kelmar/guia.md; do
   [ -f "$root/$f" ] || fail "$f not installed"
@@ -54,16 +54,16 @@ as_user() {
      "$@")
 }
 
-echo "== speak with the diphone voice"
-as_user KELMAR_AUDIO_LOG="$work/speak.log" "$prefix/bin/speak" --text "Bom dia" \
-  || fail "speak failed"
+echo "== kelmar-speak with the diphone voice"
+as_user KELMAR_AUDIO_LOG="$work/speak.log" "$prefix/bin/kelmar-speak" --text "Bom dia" \
+  || fail "kelmar-speak failed"
 grep -q '^open 11025 8 1' "$work/speak.log" || fail "the diphone voice said nothing"
 
-echo "== speak with the natural-prosody voice (the private library)"
+echo "== kelmar-speak with the natural-prosody voice (the private library)"
 mkdir -p "$home/.config/kelmar"
 sed 's/^SAPI=N/SAPI=S/' "$prefix/share/kelmar/KELMAR.INI" > "$home/.config/kelmar/KELMAR.INI"
-as_user KELMAR_AUDIO_LOG="$work/natural.log" "$prefix/bin/speak" --text "Bom dia" \
-  || fail "speak with the natural voice failed"
+as_user KELMAR_AUDIO_LOG="$work/natural.log" "$prefix/bin/kelmar-speak" --text "Bom dia" \
+  || fail "kelmar-speak with the natural voice failed"
 grep -q '^open 16000 16 1' "$work/natural.log" || fail "the natural voice said nothing"
 rm -r "$home/.config"
 

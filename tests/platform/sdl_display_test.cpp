@@ -1,4 +1,4 @@
-// crtdemo in a real window on an X display (Xvfb at 1024 x 768, no window manager), its keys
+// kelmar-demo in a real window on an X display (Xvfb at 1024 x 768, no window manager), its keys
 // typed by xdotool through the server's default keyboard map: the key codes, the chord keyboard
 // switched by the pair no desktop takes, and a screenshot that shows column 80.
 #include <gtest/gtest.h>
@@ -23,14 +23,14 @@ protected:
         if (!display_.Start(why)) GTEST_SKIP() << why;
     }
 
-    // crtdemo, or another program of the build with the shipped configuration (its standard
+    // kelmar-demo, or another program of the build with the shipped configuration (its standard
     // output kept in "out.txt").
-    void StartDemo(const std::string& program = "crtdemo") {
+    void StartDemo(const std::string& program = "kelmar-demo") {
         const char* bin = std::getenv("KELMAR_BIN_DIR");
         const char* share = std::getenv("KELMAR_SHARE_DIR");
         program_ = program;
         const std::string windir =
-            program == "crtdemo" ? folder_.path().string() : std::string(share ? share : ".");
+            program == "kelmar-demo" ? folder_.path().string() : std::string(share ? share : ".");
         demo_ = servers::Process(
             "env DISPLAY=" + display_.name() + " KELMAR_BACKEND=sdl SDL_AUDIODRIVER=dummy" +
             " KELMAR_WINDIR=" + Quote(windir) +
@@ -108,7 +108,7 @@ TEST_F(SdlDisplayTest, ChordKeyboardOnAndOffByTheSecondPair) {
 // Ctrl+Alt+F11 and F12: screen review is entered with Ctrl+Shift+F9 there, and its Esc leaves
 // the review, not the question. Typed on after it, the answer holds both halves.
 TEST_F(SdlDisplayTest, ScreenReviewByTheKeyDesktopsLeaveAlone) {
-    StartDemo("readline");
+    StartDemo("kelmar-readline");
     Keys("a b ctrl+shift+F9");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Keys("Home Escape");

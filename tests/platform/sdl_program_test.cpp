@@ -1,5 +1,5 @@
-// A whole program on the SDL sound device: `speak` run as a user would, with SDL's dummy video
-// driver and its dummy or disk audio driver (the disk one writes what it is given to a file).
+// A whole program on the SDL sound device: `kelmar-speak` run as a user would, with SDL's dummy
+// video driver and its dummy or disk audio driver (the disk one writes what it is given to a file).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@ struct ProgramRun {
     std::string sound;     // what SDL's disk audio driver wrote, when it was the one
 };
 
-// `speak` plays a recording with the window backend on SDL's dummy video driver (or with the
+// `kelmar-speak` plays a recording with the window backend on SDL's dummy video driver (or with the
 // backend it chooses itself when `chosen` is false) and the given audio driver.
 ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::string& recording,
                                 bool chosen = true) {
@@ -41,7 +41,7 @@ ProgramRun SpeakWithAudioDriver(const std::string& audioDriver, const std::strin
                            : "env -u KELMAR_BACKEND -u DISPLAY -u WAYLAND_DISPLAY") +
         " SDL_AUDIODRIVER=" + audioDriver + " SDL_DISKAUDIOFILE='" + sound.string() +
         "' KELMAR_WINDIR='" + std::string(share ? share : ".") + "' KELMAR_AUDIO_LOG='" +
-        log.string() + "' timeout 60 '" + std::string(bin ? bin : ".") + "/speak' --file '" +
+        log.string() + "' timeout 60 '" + std::string(bin ? bin : ".") + "/kelmar-speak' --file '" +
         recording + "' 2>'" + errors.string() + "'";
     const int raw = std::system(command.c_str());
     ProgramRun run;
@@ -144,7 +144,7 @@ TEST(SdlProgram, TheSamplesReachTheDriverWhole) {
     std::filesystem::remove(counting);
 }
 
-// Left to itself, speak shows no window (not even a note that there is no display) and still
+// Left to itself, kelmar-speak shows no window (not even a note that there is no display) and still
 // plays on the sound card.
 TEST(SdlProgram, SpeakWithoutABackendChosenUsesTheSoundCardAndNoWindow) {
     std::stringstream file;

@@ -1,4 +1,4 @@
-// crtdemo on the terminal backend in a real terminal (tmux, with its own socket): the key codes
+// kelmar-demo on the terminal backend in a real terminal (tmux, with its own socket): the key codes
 // that reach the console from the terminal's sequences, the terminal given back as it was on
 // every way out, the chord keyboard refused where releases are not reported, and a terminal too
 // small for the grid.
@@ -33,10 +33,10 @@ protected:
         return servers::Output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
     }
 
-    // crtdemo in a terminal of the given size; after it ends, the pane shows its status and
+    // kelmar-demo in a terminal of the given size; after it ends, the pane shows its status and
     // whether the terminal is back in canonical mode with echo.
     void Start(int columns, int rows, const std::string& ini = "",
-               const std::string& program = "crtdemo") {
+               const std::string& program = "kelmar-demo") {
         Stop();
         // A server of its own each time: one being killed may still hold the last socket.
         static int started = 0;
@@ -209,7 +209,7 @@ TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
     };
     std::size_t heard[3] = {};
     for (int presses = 0; presses < 3; ++presses) {
-        Start(100, 30, ini, "readline");
+        Start(100, 30, ini, "kelmar-readline");
         quiet();
         for (int i = 0; i < presses; ++i) {
             Tmux("send-keys C-S-F11");

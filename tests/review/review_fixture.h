@@ -91,7 +91,7 @@ inline std::string Joined(const std::vector<std::string>& words, std::size_t fro
 
 struct EditorRun {
     int status = -1;
-    std::string answer;  // what readline wrote on standard output
+    std::string answer;  // what kelmar-readline wrote on standard output
     std::string screen;  // the screen dump, cursor line included
     std::vector<std::string> sounds;
 };
@@ -151,7 +151,7 @@ protected:
         const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + f +
                                     "' KELMAR_KEYS='" + f + "keys.txt' KELMAR_AUDIO_LOG='" + f +
                                     "audio.log' KELMAR_SCREEN_DUMP='" + f + "screen.txt' '" +
-                                    std::string(bin ? bin : ".") + "/readline' >'" + f +
+                                    std::string(bin ? bin : ".") + "/kelmar-readline' >'" + f +
                                     "answer.txt' 2>'" + f + "stderr.txt'";
         const int raw = std::system(command.c_str());
         EditorRun run;

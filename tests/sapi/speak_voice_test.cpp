@@ -1,4 +1,4 @@
-// speak run as a user would with "SAPI" on and "TIPOSAPI" 5: espeak-ng speaks the text, the
+// kelmar-speak run as a user would with "SAPI" on and "TIPOSAPI" 5: espeak-ng speaks the text, the
 // audio log names what it said and the capture holds its sound.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -31,7 +31,7 @@ int RunSpeak(const fs::path& folder, const std::string& text, const std::string&
     std::string command = env + " KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
                           "' KELMAR_AUDIO_LOG='" + (folder / "audio.log").string() +
                           "' KELMAR_AUDIO_CAPTURE='" + (folder / "heard.wav").string() + "' '" +
-                          std::getenv("KELMAR_BIN_DIR") + "/speak' --text '" + text +
+                          std::getenv("KELMAR_BIN_DIR") + "/kelmar-speak' --text '" + text +
                           "' 2>/dev/null";
     int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,6 +1,6 @@
-// speak run as a user would, with each external voice set up well or badly: a voice that cannot
-// start leaves the diphone voice speaking, and the user is told which voice failed and why, once,
-// on the console and on standard error; every voice ends by itself when its speech ends; the
+// kelmar-speak run as a user would, with each external voice set up well or badly: a voice that
+// cannot start leaves the diphone voice speaking, and the user is told which voice failed and why,
+// once, on the console and on standard error; every voice ends by itself when its speech ends; the
 // settings are held to their ranges; the natural reading reaches every voice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,7 +92,7 @@ protected:
             "KELMAR_WINDIR=" +
             speechtest::Quoted(folder_.string()) +
             " KELMAR_KEYS=" + speechtest::Quoted((folder_ / "keys.txt").string()) + " " +
-            speechtest::Quoted(std::string(std::getenv("KELMAR_BIN_DIR")) + "/readline") +
+            speechtest::Quoted(std::string(std::getenv("KELMAR_BIN_DIR")) + "/kelmar-readline") +
             " >/dev/null 2>&1";
         const int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -182,7 +182,8 @@ TEST_F(VoiceSetup, ABrokenEngineSetupFallsBackAndSaysWhy) {
 // speech-dispatcher without a server is the other voice that fails here.
 TEST_F(VoiceSetup, AVoiceWithoutItsLibraryOrServerSaysWhichAndWhy) {
     fs::create_directories(folder_ / "bin");
-    fs::copy_file(fs::path(std::getenv("KELMAR_BIN_DIR")) / "speak", folder_ / "bin" / "speak");
+    fs::copy_file(fs::path(std::getenv("KELMAR_BIN_DIR")) / "kelmar-speak",
+                  folder_ / "bin" / "kelmar-speak");
     struct Case {
         const char* type;
         const char* why;

@@ -1,5 +1,5 @@
-// A key always cuts sound: the real speak program plays while its key script presses a key, and
-// the audio log shows what the device was given after it. A `wait` in the script holds the key
+// A key always cuts sound: the real kelmar-speak program plays while its key script presses a key,
+// and the audio log shows what the device was given after it. A `wait` in the script holds the key
 // back until that much time has passed: real time (KELMAR_REALTIME=1) where the sound must still
 // be playing when the key comes, the virtual clock where the key must come between two blocks.
 #include <algorithm>
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // speak with these arguments and keys; windir holds the KELMAR.INI to use.
+    // kelmar-speak with these arguments and keys; windir holds the KELMAR.INI to use.
     SpeakRun Run(const std::string& args, const std::string& keys, bool realTime,
                  const fs::path& windir, const std::string& stuckAfter = "") {
         const fs::path log = folder_ / "audio.log";
@@ -52,7 +52,7 @@ protected:
         return path;
     }
 
-    // speak's arguments for a file of `samples`, then a short one that must play after it.
+    // kelmar-speak's arguments for a file of `samples`, then a short one that must play after it.
     std::string FileThenNext(const std::string& name, std::size_t samples) {
         return "--file " + Quoted(Wave(name, samples).string()) + " --file " +
                Quoted(Wave("next.wav", 3000).string());
@@ -137,8 +137,8 @@ TEST_F(KeyCutTest, KeyDuringSpeechStopsTheSynthesizer) {
 
 // A device that stops handing blocks back (a stuck sound card) must not hold the program: about
 // two seconds after the oldest block should have been played, the wait for a free buffer gives
-// up, resets the device, drops the rest of that sound (speak, asked for the file, says it was
-// not played and ends with a failure) and goes on; the next sound opens the device again.
+// up, resets the device, drops the rest of that sound (kelmar-speak, asked for the file, says it
+// was not played and ends with a failure) and goes on; the next sound opens the device again.
 TEST_F(KeyCutTest, StuckDeviceIsResetAndTheNextSoundPlays) {
     const std::string args = FileThenNext("long.wav", 8 * 65534);
     SpeakRun run = Run(args, "", false, folder_, "2");

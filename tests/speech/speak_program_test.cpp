@@ -1,5 +1,6 @@
-// The speak program as a user at a shell meets it: its usage, where it finds its configuration,
-// a start failure nobody could see, files it cannot play, and the traces it cannot write.
+// The kelmar-speak program as a user at a shell meets it: its usage, where it finds its
+// configuration, a start failure nobody could see, files it cannot play, and the traces it cannot
+// write.
 #include <unistd.h>
 
 #include "speak_runner.h"
@@ -36,7 +37,7 @@ TEST_F(SpeakProgramTest, HelpPrintsTheUsage) {
     for (const char* flag : {"--help", "-h"}) {
         SpeakResult run = Run(flag);
         EXPECT_EQ(run.status, 0) << flag;
-        EXPECT_EQ(run.output.rfind("usage: speak", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.rfind("usage: kelmar-speak", 0), 0u) << run.output;
         EXPECT_NE(run.output.find("KELMAR_WINDIR"), std::string::npos);
     }
 }

@@ -1,5 +1,5 @@
-// Runs the real speak program in a clean environment (headless, nothing inherited from the test
-// but what the call names) and keeps its status and what it wrote.
+// Runs the real kelmar-speak program in a clean environment (headless, nothing inherited from the
+// test but what the call names) and keeps its status and what it wrote.
 #pragma once
 #include <sys/wait.h>
 
@@ -49,8 +49,8 @@ inline SpeakResult RunSpeakProgram(const fs::path& folder, const SpeakCall& call
         command += std::string(" -u ") + name;
     if (!call.backend.empty()) command += " KELMAR_BACKEND=" + call.backend;
     for (const auto& [name, value] : call.env) command += " " + name + "=" + Quoted(value);
-    command += " " + Quoted(std::string(bin ? bin : ".") + "/speak") + " " + call.args + " >" +
-               Quoted((folder / "out.txt").string()) + " 2>" +
+    command += " " + Quoted(std::string(bin ? bin : ".") + "/kelmar-speak") + " " + call.args +
+               " >" + Quoted((folder / "out.txt").string()) + " 2>" +
                Quoted((folder / "errors.txt").string());
     const int raw = std::system(command.c_str());
     SpeakResult result;

@@ -1,7 +1,7 @@
 // Speech start-up: the speed level chosen, the settings each level reads from KELMAR.INI and
 // where they end up (heard through the diphone synthesizer's own output where that is the only
 // place they show), and the failure report of a synthesizer that cannot start, seen as the user
-// sees it through the speak program.
+// sees it through the kelmar-speak program.
 #include "speech/startup.h"
 
 #include <sys/wait.h>
@@ -276,7 +276,7 @@ TEST_F(StartSpeechTest, FinishingTwiceIsHarmlessAndSpeechStartsAgain) {
     EXPECT_EQ(SpokenRuns(), kWhole);
 }
 
-// ---- the failure report, through the speak program ----
+// ---- the failure report, through the kelmar-speak program ----
 
 struct SpeakRun {
     int status = -1;
@@ -294,7 +294,7 @@ SpeakRun RunSpeak(const fs::path& folder, const std::string& ini, const std::str
     const std::string command = "KELMAR_BACKEND=headless KELMAR_WINDIR='" + folder.string() +
                                 "' KELMAR_KEYS='" + (folder / "keys.txt").string() +
                                 "' KELMAR_SCREEN_DUMP='" + dump.string() + "' '" +
-                                std::string(bin ? bin : ".") + "/speak' --text ola 2>'" +
+                                std::string(bin ? bin : ".") + "/kelmar-speak' --text ola 2>'" +
                                 (folder / "errors.txt").string() + "'";
     const int raw = std::system(command.c_str());
     SpeakRun run;

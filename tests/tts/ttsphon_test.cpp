@@ -1,4 +1,4 @@
-// The ttsphon program: its sections, its options, and one run on the shipped data.
+// The kelmar-ttsphon program: its sections, its options, and one run on the shipped data.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -37,9 +37,9 @@ std::string BuildFolder(const char* variable, const std::string& below) {
 ProgramRun RunTtsphon(const tts_test::TempFolder& folder, const std::string& args,
                       const std::string& input, const std::string& prefix = "") {
     std::string in = folder.Write("stdin.txt", input);
-    std::string command = prefix + " " + BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + args +
-                          " < " + in + " > " + folder.path() + "/out.txt 2> " + folder.path() +
-                          "/err.txt";
+    std::string command = prefix + " " + BuildFolder("KELMAR_BIN_DIR", "bin") + "/kelmar-ttsphon " +
+                          args + " < " + in + " > " + folder.path() + "/out.txt 2> " +
+                          folder.path() + "/err.txt";
     ProgramRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -111,8 +111,8 @@ TEST_F(TtsphonTest, Utf8InAndOut) {
 
 TEST_F(TtsphonTest, AnOutputThatCannotBeWrittenFails) {
     std::string in = folder_.Write("in.txt", std::string(20000, 'a') + "\n");
-    std::string command = BuildFolder("KELMAR_BIN_DIR", "bin") + "/ttsphon " + data_ + " < " + in +
-                          " > /dev/full 2> " + folder_.path() + "/err.txt";
+    std::string command = BuildFolder("KELMAR_BIN_DIR", "bin") + "/kelmar-ttsphon " + data_ +
+                          " < " + in + " > /dev/full 2> " + folder_.path() + "/err.txt";
     int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
     EXPECT_NE(ReadAll(folder_.path() + "/err.txt").find("could not be written"), std::string::npos);

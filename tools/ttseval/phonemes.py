@@ -211,7 +211,7 @@ def from_ours(lines):
     return syms, stressed
 
 
-# ---- the diphone voice's letter-to-sound rules (build/bin/rulephon)
+# ---- the diphone voice's letter-to-sound rules (build/bin/kelmar-rulephon)
 
 RULE_MULTI = ["tch", "dj", "nh", "lh", "rr", "ks"]
 RULE_MAP = {"a^": "a", "e": "e2", "e^": "e", "i^": "i", "o": "o2", "o^": "o", "u^": "u",

@@ -9,8 +9,8 @@ which is only measured. A word counts when it is in Debian's wbrazilian list (so
 names, English terms and format strings left in the translations are no Portuguese words);
 case is folded.
 
-Each word is read alone, by the front end (build/bin/ttsphon) and by the diphone voice's
-letter-to-sound rules (build/bin/rulephon), and compared with espeak-ng's reading of the same
+Each word is read alone, by the front end (build/bin/kelmar-ttsphon) and by the diphone voice's
+letter-to-sound rules (build/bin/kelmar-rulephon), and compared with espeak-ng's reading of the same
 word alone, as tools/ttseval/ttseval.py does for dictionary words. Reading words alone sets
 aside the connected-speech spellings of espeak-ng's sentence readings (words joined, vowels
 elided or reduced across word boundaries): what is measured is the reading of each word,
@@ -129,7 +129,7 @@ ONE_LETTER_WORDS = {"a": "a", "à": "a", "e": "i", "é": "'E", "o": "U", "ó": "
 # ---- the rule reader
 
 def rules_transcriptions(words, rulephon):
-    """One word a line through rulephon, one phoneme string a line back."""
+    """One word a line through kelmar-rulephon, one phoneme string a line back."""
     text = "\n".join(words) + "\n"
     out = subprocess.run([rulephon], input=text.encode("cp1252"), capture_output=True,
                          check=True)
@@ -175,7 +175,7 @@ def main():
     ap.add_argument("--reader", choices=["both", "rules", "frontend"], default="both")
     args = ap.parse_args()
 
-    subprocess.run(["cmake", "--build", args.build, "--target", "tts_data", "rulephon",
+    subprocess.run(["cmake", "--build", args.build, "--target", "tts_data", "kelmar-rulephon",
                     "voicedata"], check=True, stdout=subprocess.DEVNULL)
     counts = count_words(text_units(), load_dictionary(ttseval.WORD_LIST))
     words = sorted(set(counts["tune"]) | set(counts["test"]))
@@ -184,11 +184,11 @@ def main():
     ref.update({w: x for w, x in ONE_LETTER_WORDS.items() if w in ref})
     readers = []
     if args.reader in ("both", "rules"):
-        readings = rules_transcriptions(words, os.path.join(args.build, "bin", "rulephon"))
+        readings = rules_transcriptions(words, os.path.join(args.build, "bin", "kelmar-rulephon"))
         readers.append(("rules", readings, phonemes.from_rules))
     if args.reader in ("both", "frontend"):
         readings = ttseval.ours_transcriptions(
-            words, os.path.join(args.build, "bin", "ttsphon"),
+            words, os.path.join(args.build, "bin", "kelmar-ttsphon"),
             os.path.join(args.build, "share", "kelmar", "tts"))
         readers.append(("front end", readings, phonemes.from_ours))
     for half in ("tune", "test"):

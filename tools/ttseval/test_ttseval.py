@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks of the measurement itself: the mapping of both transcriptions onto one alphabet, the
-reading of ttsphon's phoneme list, and the split into a tune and a test half.
+reading of kelmar-ttsphon's phoneme list, and the split into a tune and a test half.
 
 A fault here moves the published figures without any change to the data, so the cases are the
 ones where a careless mapping scores a right reading as wrong or a wrong one as right.
@@ -48,7 +48,7 @@ class EspeakSide(unittest.TestCase):
 
 class OurSide(unittest.TestCase):
     CASES = [
-        # phoneme lines as ttsphon writes them (with the marks), phonemes, stressed vowel
+        # phoneme lines as kelmar-ttsphon writes them (with the marks), phonemes, stressed vowel
         (["\u00a8k", ">\u00a8a", "\u00a8z", "\u00a8a"], "k a z a", 2),
         (["\u00a8m", ">\u00a8an", "y"], "m an y", 1),
         (["\u00a8f", ">\u00a8i", "\u00a8L", "\u00a8u"], "f i l i u", 3),

@@ -2,7 +2,7 @@
 """Measures how well the shipped Portuguese rules read real words.
 
 For words of Debian's wbrazilian list it compares the phonemes and the stressed vowel that
-build/bin/ttsphon gives with espeak-ng's Brazilian Portuguese transcription, both brought onto
+build/bin/kelmar-ttsphon gives with espeak-ng's Brazilian Portuguese transcription, both brought onto
 one common phoneme alphabet. The list is split in two by a hash of each word: the "tune" half
 is the one the data may be tuned on, the "test" half is only ever measured.
 
@@ -10,7 +10,7 @@ is the one the data may be tuned on, the "test" half is only ever measured.
     python3 tools/ttseval/ttseval.py --errors 40     # and the worst words of the tune half
     python3 tools/ttseval/ttseval.py --sample 0      # every word of the list (slow at first)
 
-It builds ttsphon and the data first (cmake --build build --target tts_data).
+It builds kelmar-ttsphon and the data first (cmake --build build --target tts_data).
 espeak-ng's transcriptions are cached in build/ttseval/espeak-pt-br.tsv, so reruns only run
 our own program.
 """
@@ -136,7 +136,7 @@ def parse_phoneme_section(text):
 
 
 def phoneme_section(output):
-    """The phoneme list section of ttsphon's report: the lines between its heading and the
+    """The phoneme list section of kelmar-ttsphon's report: the lines between its heading and the
     next heading. Headings are the lines that start with '=='."""
     lines = output.split("\n")
     start = None
@@ -145,7 +145,7 @@ def phoneme_section(output):
             start = i + 1
             break
     if start is None:
-        raise RuntimeError("ttsphon printed no phoneme list section")
+        raise RuntimeError("kelmar-ttsphon printed no phoneme list section")
     end = len(lines)
     for j in range(start, len(lines)):
         if lines[j].startswith("=="):
@@ -155,7 +155,7 @@ def phoneme_section(output):
 
 
 def ours_transcriptions(words, ttsphon, data_dir):
-    """Runs ttsphon over the words, a comma between each two so no liaison joins them. The
+    """Runs kelmar-ttsphon over the words, a comma between each two so no liaison joins them. The
     natural reading stays off: it would say an upper-case word such as XII or ONU as a number
     or spell it, and what is measured here is how a word is read as written."""
     result = {}
@@ -167,10 +167,10 @@ def ours_transcriptions(words, ttsphon, data_dir):
             cmd += ["--data", data_dir]
         out = subprocess.run(cmd, input=text.encode("cp1252"), capture_output=True)
         if out.returncode != 0:
-            raise RuntimeError(f"ttsphon failed: {out.stderr.decode('cp1252', 'replace')}")
+            raise RuntimeError(f"kelmar-ttsphon failed: {out.stderr.decode('cp1252', 'replace')}")
         parsed = parse_phoneme_section(out.stdout.decode("cp1252"))
         if [w for w, _ in parsed] != chunk:
-            raise RuntimeError("ttsphon's phoneme list does not hold the words given")
+            raise RuntimeError("kelmar-ttsphon's phoneme list does not hold the words given")
         for w, lines in parsed:
             result[w] = lines
     return result
@@ -224,10 +224,10 @@ def main():
 
     if not os.path.exists(os.path.join(args.build, "CMakeCache.txt")):
         sys.exit(f"no build in {args.build}: run cmake -S . -B build -G Ninja first")
-    # ttsphon and the data as the build installs them, brought up to date.
+    # kelmar-ttsphon and the data as the build installs them, brought up to date.
     subprocess.run(["cmake", "--build", args.build, "--target", "tts_data"], check=True,
                    stdout=subprocess.DEVNULL)
-    ttsphon = os.path.join(args.build, "bin", "ttsphon")
+    ttsphon = os.path.join(args.build, "bin", "kelmar-ttsphon")
     data_dir = args.data or os.path.join(args.build, "share", "kelmar", "tts")
     halves = split_words(load_words(args.words), args.sample)
     all_words = halves["tune"] + halves["test"]
