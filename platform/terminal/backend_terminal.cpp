@@ -236,9 +236,8 @@ private:
     // Takes what the terminal sent within the time given, and the signals and size changes.
     void Read(int timeoutMs) {
         if (const int signal = TakeEndingSignal()) {
-            // Ctrl+C at the terminal is a key in raw mode; a SIGINT comes from elsewhere and
-            // ends the program as Ctrl+Break does.
-            ExitProcess(signal == SIGINT ? 255 : 128 + signal);
+            // A SIGINT comes from elsewhere and ends the program as Ctrl+Break does.
+            ExitProcess(EndingExitStatus(signal));
         }
         if (TakeResize()) {
             TerminalSize(columns_, rows_);

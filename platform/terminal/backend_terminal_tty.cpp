@@ -129,13 +129,37 @@ void DieOf(int signal) {
     std::raise(signal);
 }
 
-// The first ending signal asks the program to end in order (LookForInput sees it); a second one,
-// or a program that never looks, ends it here. So does the first while a half-written file is
-// named: the job is stopped at once rather than finished and its file put in place.
+// The exit status of a program ended by an ending signal: Ctrl+Break's for SIGINT (at the
+// terminal Ctrl+C is a key in raw mode, so a SIGINT comes from elsewhere), the shell's 128 + N
+// for the others.
+int EndingStatus(int signal) {
+    return signal == SIGINT ? 255 : 128 + signal;
+}
+
+// How long the program has to take an ending signal in its input loop before it is ended here.
+// The loop looks every few milliseconds when it runs; a program still starting (loading voices,
+// slow under a sanitizer on a busy machine) must not make the user wait for it.
+constexpr unsigned kEndingGraceSeconds = 1;
+
+// The grace ran out: the terminal is put back and the program ends with the status the input
+// loop would have given it, without its end dumps.
+void OnEndingGraceOver(int) {
+    const int signal = Tty().pendingSignal.load();
+    if (signal == 0) return;
+    plat::RemoveDoomedFile();
+    RestoreTerminal();
+    ::_exit(EndingStatus(signal));
+}
+
+// The first ending signal asks the program to end in order (LookForInput sees it) within the
+// grace; a second one, or a program that does not look in time, ends it here. So does the first
+// while a half-written file is named: the job is stopped at once rather than finished and its
+// file put in place.
 void OnEndingSignal(int signal) {
     if (plat::DoomedFileNamed()) DieOf(signal);
     int none = 0;
     if (!Tty().pendingSignal.compare_exchange_strong(none, signal)) DieOf(signal);
+    ::alarm(kEndingGraceSeconds);
     Wake();
 }
 
@@ -184,6 +208,7 @@ bool OpenTerminal(std::string& why) {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     for (int s : kEndingSignals) Install(s, OnEndingSignal);
+    Install(SIGALRM, OnEndingGraceOver);
     for (int s : kFatalSignals) Install(s, DieOf);
     Install(SIGWINCH, OnResize);
     ::tcsetattr(fd, TCSAFLUSH, &raw);
@@ -231,7 +256,14 @@ void WakeTerminalWait() {
 }
 
 int TakeEndingSignal() {
-    return Tty().pendingSignal.exchange(0);
+    const int signal = Tty().pendingSignal.exchange(0);
+    // Taken in time: the program ends in order, however long its end takes.
+    if (signal != 0) ::alarm(0);
+    return signal;
+}
+
+int EndingExitStatus(int signal) {
+    return EndingStatus(signal);
 }
 
 bool TakeResize() {

@@ -7,7 +7,8 @@ namespace plat::term {
 // Opens /dev/tty in raw mode on the alternate screen and asks for the kitty keyboard protocol.
 // From then on the terminal is restored on every way the process ends: RestoreTerminal (called
 // when the backend has its last word), and the signals that end a process. SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT are first left to the program (TakeEndingSignal); a second one ends it.
+// SIGHUP and SIGQUIT are first left to the program (TakeEndingSignal) for a second; a second
+// signal, or a program that has not taken the first by then (one still starting), ends it.
 bool OpenTerminal(std::string& why);
 void RestoreTerminal();  // safe in a signal handler; does nothing the second time
 void WriteTerminal(const std::string& bytes);
@@ -18,6 +19,8 @@ bool ReadTerminal(std::string& out, int timeoutMs, bool& hungUp);
 void WakeTerminalWait();
 // The ending signal that came, 0 when none; taken once.
 int TakeEndingSignal();
+// The exit status of a program that ends on that signal.
+int EndingExitStatus(int signal);
 // True once after the terminal's size changed.
 bool TakeResize();
 bool TerminalSize(int& columns, int& rows);

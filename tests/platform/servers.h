@@ -43,6 +43,11 @@ inline bool Have(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// How long a test waits for a program, a server or a window to reach a state it must reach:
+// enough for a sanitizer build on a machine loaded twice over. A wait that succeeds returns as
+// soon as it can, so only a failing test pays for it.
+constexpr int kPatienceMs = 180000;
+
 // Waits (polling) until `done` is true; false when the time ran out.
 inline bool WaitFor(const std::function<bool()>& done, int milliseconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -134,8 +139,9 @@ public:
         server_ = Process(std::string(raise ? "chrt -r 6 " : "") +
                           "Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" +
                           Quote(number) + " 2>/dev/null");
-        const bool up = WaitFor(
-            [&] { return Output("cat " + Quote(number)).find('\n') != std::string::npos; }, 10000);
+        const bool up =
+            WaitFor([&] { return Output("cat " + Quote(number)).find('\n') != std::string::npos; },
+                    kPatienceMs);
         if (!up || !server_.Running()) {
             why = "Xvfb would not start";
             return false;
@@ -178,7 +184,7 @@ public:
                           sinkOptions_ + "' >" + Quote(folder_ / "server.log") + " 2>&1");
         const bool up = WaitFor(
             [this] { return std::system((Env() + " pactl info >/dev/null 2>&1").c_str()) == 0; },
-            10000);
+            kPatienceMs);
         if (!up)
             why = "pulseaudio did not start: " + Output("cat " + Quote(folder_ / "server.log"));
         // PulseAudio keeps real time for its sink's thread and puts its main thread, which

@@ -33,8 +33,9 @@ protected:
         return servers::Output("tmux -L " + socket_ + " " + args + " 2>/dev/null");
     }
 
-    // kelmar-demo in a terminal of the given size; after it ends, the pane shows its status and
-    // whether the terminal is back in canonical mode with echo.
+    // kelmar-demo (or a program given by its path) in a terminal of the given size; after it
+    // ends, the pane shows its status and whether the terminal is back in canonical mode with
+    // echo.
     void Start(int columns, int rows, const std::string& ini = "",
                const std::string& program = "kelmar-demo") {
         Stop();
@@ -48,15 +49,18 @@ protected:
             "; exec env KELMAR_BACKEND=terminal KELMAR_WINDIR=" + Quote(folder_.path().string()) +
             " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") +
             " KELMAR_AUDIO_LOG=" + Quote(folder_ / "audio.log") + " " +
-            Quote(std::string(bin ? bin : ".") + "/" + program) + " 2>" +
-            Quote(folder_ / "errors.txt");
+            Quote(program.find('/') != std::string::npos
+                      ? program
+                      : std::string(bin ? bin : ".") + "/" + program) +
+            " 2>" + Quote(folder_ / "errors.txt");
         const std::string pane = "sh -c " + Quote(demo) +
                                  "; echo status=$?; stty -a | tr -s ' \\n' '  '; echo; sleep 600";
         Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " " + Quote(pane));
         // Ctrl+Enter and other modified keys reach the program only with tmux's extended keys.
         Tmux("set -s extended-keys on");
-        ASSERT_TRUE(servers::WaitFor([this] { return Option("alternate_on") == "1"; }, 10000))
+        ASSERT_TRUE(servers::WaitFor([this] { return Option("alternate_on") == "1"; },
+                                     servers::kPatienceMs))
             << Tmux("capture-pane -p");
     }
 
@@ -81,7 +85,7 @@ protected:
                 status = s.substr(at);
                 return true;
             },
-            10000);
+            servers::kPatienceMs);
         return status;
     }
 
@@ -136,7 +140,8 @@ TEST_F(TerminalTest, PasteIsTypedTextNeverKeys) {
 TEST_F(TerminalTest, GridAndCaretAreShown) {
     Start(100, 30);
     Tmux("send-keys F2 x");
-    ASSERT_TRUE(servers::WaitFor([this] { return Screen().rfind("0 60 120\n", 0) == 0; }, 5000))
+    ASSERT_TRUE(servers::WaitFor([this] { return Screen().rfind("0 60 120\n", 0) == 0; },
+                                 servers::kPatienceMs))
         << Screen();
     // The caret stands where the next code will be written.
     EXPECT_EQ(Option("cursor_flag"), "1");
@@ -172,13 +177,34 @@ TEST_F(TerminalTest, TerminalRestoredOnEveryWayOut) {
     }
 }
 
+// A program still starting when an ending signal comes (it has opened the terminal but not yet
+// reached its input loop, as one loading its voices on a busy machine) is not waited for: the
+// terminal is put back and it ends with the status the loop would have given.
+TEST_F(TerminalTest, EndingSignalEndsAProgramStillStarting) {
+    const std::string stalled = std::string(KELMAR_STALLED_START);
+    const WayOut ways[] = {{"SIGINT", SIGINT, "status=255"},
+                           {"SIGTERM", SIGTERM, "status=143"},
+                           {"SIGHUP", SIGHUP, "status=129"}};
+    for (const WayOut& w : ways) {
+        Start(100, 30, "", stalled);
+        ::kill(DemoPid(), w.signal);
+        const std::string after = Ended();
+        EXPECT_NE(after.find(w.status), std::string::npos) << w.name << ": " << after;
+        EXPECT_TRUE(Restored(after)) << w.name << ": " << after;
+        EXPECT_EQ(Option("alternate_on"), "0") << w.name;
+        EXPECT_EQ(Option("cursor_flag"), "1") << w.name;
+        Stop();
+    }
+}
+
 // tmux reports no key releases: the chord keyboard stays off, says so once, and letters still
 // type letters.
 TEST_F(TerminalTest, ChordKeyboardRefusedWithoutReleases) {
     Start(100, 30);
     Tmux("send-keys C-S-F11");
-    ASSERT_TRUE(servers::WaitFor(
-        [this] { return Screen().find("teclado braille n") != std::string::npos; }, 5000))
+    ASSERT_TRUE(
+        servers::WaitFor([this] { return Screen().find("teclado braille n") != std::string::npos; },
+                         servers::kPatienceMs))
         << Screen();
     Tmux("send-keys f d Escape");
     Ended();
@@ -214,7 +240,8 @@ TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
         for (int i = 0; i < presses; ++i) {
             Tmux("send-keys C-S-F11");
             ASSERT_TRUE(servers::WaitFor(
-                [this] { return Screen().find("teclado braille n") != std::string::npos; }, 5000))
+                [this] { return Screen().find("teclado braille n") != std::string::npos; },
+                servers::kPatienceMs))
                 << Screen();
             quiet();
         }
@@ -229,12 +256,14 @@ TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
 
 TEST_F(TerminalTest, TooSmallTerminalSaysSo) {
     Start(60, 20);
-    ASSERT_TRUE(servers::WaitFor(
-        [this] { return Screen().find("pequeno demais") != std::string::npos; }, 5000))
+    ASSERT_TRUE(
+        servers::WaitFor([this] { return Screen().find("pequeno demais") != std::string::npos; },
+                         servers::kPatienceMs))
         << Screen();
     Tmux("resize-window -x 90 -y 28");
     Tmux("send-keys F1");
-    EXPECT_TRUE(servers::WaitFor([this] { return Screen().rfind("0 59\n", 0) == 0; }, 5000))
+    EXPECT_TRUE(
+        servers::WaitFor([this] { return Screen().rfind("0 59\n", 0) == 0; }, servers::kPatienceMs))
         << Screen();
     Tmux("send-keys Escape");
     Ended();
