@@ -17,6 +17,17 @@ namespace {
 
 using servers::Quote;
 
+bool Restored(const std::string& after) {
+    return after.find(" icanon") != std::string::npos && after.find(" echo") != std::string::npos &&
+           after.find("-icanon") == std::string::npos && after.find(" -echo ") == std::string::npos;
+}
+
+struct WayOut {
+    const char* name;
+    int signal;  // 0: Esc
+    const char* status;
+};
+
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,6 +107,21 @@ protected:
         return row.substr(0, row.find_last_not_of(' ') + 1);
     }
 
+    // Ends the program in the way given; the terminal must be as it was before it started.
+    void EndAndCheck(const WayOut& w) {
+        if (w.signal == 0) {
+            Tmux("send-keys Escape");
+        } else {
+            ::kill(DemoPid(), w.signal);
+        }
+        const std::string after = Ended();
+        EXPECT_NE(after.find(w.status), std::string::npos) << w.name << ": " << after;
+        EXPECT_TRUE(Restored(after)) << w.name << ": " << after;
+        EXPECT_EQ(Option("alternate_on"), "0") << w.name;
+        EXPECT_EQ(Option("cursor_flag"), "1") << w.name;
+        Stop();
+    }
+
     pid_t DemoPid() {
         std::ifstream in(folder_ / "pid");
         pid_t pid = 0;
@@ -106,11 +132,6 @@ protected:
     std::string socket_;
     servers::Folder folder_{"terminal"};
 };
-
-bool Restored(const std::string& after) {
-    return after.find(" icanon") != std::string::npos && after.find(" echo") != std::string::npos &&
-           after.find("-icanon") == std::string::npos && after.find(" -echo ") == std::string::npos;
-}
 
 TEST_F(TerminalTest, KeySequencesGiveThePcCodes) {
     Start(100, 30);
@@ -150,12 +171,6 @@ TEST_F(TerminalTest, GridAndCaretAreShown) {
     Ended();
 }
 
-struct WayOut {
-    const char* name;
-    int signal;  // 0: Esc
-    const char* status;
-};
-
 TEST_F(TerminalTest, TerminalRestoredOnEveryWayOut) {
     const WayOut ways[] = {{"Esc", 0, "status=0"},
                            {"SIGINT as Ctrl+Break", SIGINT, "status=255"},
@@ -163,17 +178,7 @@ TEST_F(TerminalTest, TerminalRestoredOnEveryWayOut) {
                            {"SIGHUP", SIGHUP, "status=129"}};
     for (const WayOut& w : ways) {
         Start(100, 30);
-        if (w.signal == 0) {
-            Tmux("send-keys Escape");
-        } else {
-            ::kill(DemoPid(), w.signal);
-        }
-        const std::string after = Ended();
-        EXPECT_NE(after.find(w.status), std::string::npos) << w.name << ": " << after;
-        EXPECT_TRUE(Restored(after)) << w.name << ": " << after;
-        EXPECT_EQ(Option("alternate_on"), "0") << w.name;
-        EXPECT_EQ(Option("cursor_flag"), "1") << w.name;
-        Stop();
+        EndAndCheck(w);
     }
 }
 
@@ -181,19 +186,12 @@ TEST_F(TerminalTest, TerminalRestoredOnEveryWayOut) {
 // reached its input loop, as one loading its voices on a busy machine) is not waited for: the
 // terminal is put back and it ends with the status the loop would have given.
 TEST_F(TerminalTest, EndingSignalEndsAProgramStillStarting) {
-    const std::string stalled = std::string(KELMAR_STALLED_START);
     const WayOut ways[] = {{"SIGINT", SIGINT, "status=255"},
                            {"SIGTERM", SIGTERM, "status=143"},
                            {"SIGHUP", SIGHUP, "status=129"}};
     for (const WayOut& w : ways) {
-        Start(100, 30, "", stalled);
-        ::kill(DemoPid(), w.signal);
-        const std::string after = Ended();
-        EXPECT_NE(after.find(w.status), std::string::npos) << w.name << ": " << after;
-        EXPECT_TRUE(Restored(after)) << w.name << ": " << after;
-        EXPECT_EQ(Option("alternate_on"), "0") << w.name;
-        EXPECT_EQ(Option("cursor_flag"), "1") << w.name;
-        Stop();
+        Start(100, 30, "", KELMAR_STALLED_START);
+        EndAndCheck(w);
     }
 }
 
