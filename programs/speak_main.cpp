@@ -16,6 +16,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/process.h"
 #include "platform/os/visible_text.h"
+#include "platform/sound/sound_missing.h"
 #include "programs/units.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
@@ -110,6 +111,12 @@ bool PlayFileSaid(const std::string& path) {
     return false;
 }
 
+// This program's only job is to be heard: with no sound device it does not go on silently.
+void SayNoSound(const std::string& why) {
+    std::cerr << "kelmar-speak: no sound device (" << plat::VisibleText(why)
+              << "); nothing could be heard\n";
+}
+
 bool Perform(const Action& action) {
     switch (action.kind) {
         case ActionKind::File:
@@ -141,12 +148,13 @@ int main(int argc, char** argv) {
     }
     // No window, but the sound card, unless a backend is chosen explicitly.
     plat::RunWithoutWindow();
+    plat::SetNoSoundNotice(SayNoSound);
     StartUnits();
     StartSpeech(options.level, "");
     bool allDone = true;
     for (const Action& action : options.actions) allDone = Perform(action) && allDone;
     while (SpeechBusy()) plat::WaitMessage();
     FinishSpeech();
-    if (!allDone) plat::ExitProcess(kActionFailedStatus);
+    if (!allDone || plat::SoundDeviceMissing()) plat::ExitProcess(kActionFailedStatus);
     CloseConsole();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sound/sound_missing.h"
 
 namespace plat::sdl {
 namespace {
@@ -76,16 +77,18 @@ void SoundEffects::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// Failing to open is said once; a later sound tries again (the card may be free by then).
+bool SoundEffects::Refused() {
+    NoteSoundFailure(SDL_GetError());
+    ReportNoSoundDevice();
+    return false;
+}
+
+// Failing to open is said once, for the whole program (the wave output says the same); a later
+// sound tries again (the card may be free by then).
 bool SoundEffects::Open() {
     if (device_ != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (!told_)
-            std::fprintf(stderr, "sounds: no audio (%s); tones and beeps are silent\n",
-                         SDL_GetError());
-        told_ = true;
-        return false;
-    }
+    QuietSoundLibrary();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Refused();
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_U8;
@@ -98,13 +101,7 @@ bool SoundEffects::Open() {
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
     if (device_ == 0) {
-        if (!told_) {
-            std::fprintf(stderr,
-                         "sounds: the audio device cannot be opened (%s); tones and beeps are "
-                         "silent\n",
-                         SDL_GetError());
-        }
-        told_ = true;
+        Refused();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

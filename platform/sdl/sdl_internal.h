@@ -76,8 +76,8 @@ private:
     void Close();
     static void Fill(void* self, std::uint8_t* stream, int length);
 
+    bool Refused();  // says why, once for the program; false
     SDL_AudioDeviceID device_ = 0;
-    bool told_ = false;  // a failure to open is told once on standard error
     // Guarded by the device's lock (the callback runs on the audio thread).
     std::vector<std::uint8_t> loop_;
     std::size_t loopAt_ = 0;

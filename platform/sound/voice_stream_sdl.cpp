@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/sound/sound_missing.h"
 #include "platform/sound/voice_stream.h"
 
 namespace plat::sdl {
@@ -22,25 +23,27 @@ SdlVoiceStreamState& State() {
     return state;
 }
 
+// Said once for the whole program, however many times a voice tries.
+bool NoDevice() {
+    NoteSoundFailure(SDL_GetError());
+    ReportNoSoundDevice();
+    return false;
+}
+
 bool Open(int rate) {
     SdlVoiceStreamState& s = State();
     if (s.device && s.rate == rate) return true;
     if (s.device) SDL_CloseAudioDevice(s.device);
     s.device = 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "sound: no sound device for the voice (%s)\n", SDL_GetError());
-        return false;
-    }
+    QuietSoundLibrary();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoDevice();
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = kDeviceSamples;
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (s.device == 0) {
-        std::fprintf(stderr, "sound: no sound device for the voice (%s)\n", SDL_GetError());
-        return false;
-    }
+    if (s.device == 0) return NoDevice();
     s.rate = rate;
     SDL_PauseAudioDevice(s.device, 0);
     return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/sdl/sdl.h"
+#include "platform/sound/sound_missing.h"
 #include "platform/sound/waveout_device.h"
 #include "platform/sound/waveout_stuck.h"
 #include "platform/sound/waveout_trace.h"
@@ -42,13 +43,12 @@ const WaveDeviceOps& ChooseDevice() {
     return sdl::WaveDevice();
 }
 
-// A sound card that cannot be opened leaves the program silent but working: from then on the
-// log device takes the blocks.
+// A sound card that cannot be opened leaves the program silent but working (said once, in one
+// line): from then on the log device takes the blocks.
 int OpenDevice(WaveOutState& s, const WaveFormat& format) {
     int result = s.ops->open(format);
     if (result == kWaveOk || s.ops == &HeadlessWaveDevice()) return result;
-    std::fprintf(stderr, "sound: no sound device (error %d); the program goes on silently\n",
-                 result);
+    ReportNoSoundDevice();
     s.ops = &HeadlessWaveDevice();
     return s.ops->open(format);
 }

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "platform/sdl/sdl.h"
+#include "platform/sound/sound_missing.h"
 
 namespace plat::sdl {
 namespace {
@@ -128,8 +129,9 @@ bool StartAudio(SdlWaveState& s) {
     if (s.audioStarted) return true;
     // Ctrl+C must still end a program that has no window, only sound.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "sound: no audio driver (%s)\n", SDL_GetError());
+        NoteSoundFailure(std::string("no audio driver: ") + SDL_GetError());
         return false;
     }
     s.audioStarted = true;
@@ -163,7 +165,7 @@ int OpenDevice(SdlWaveState& s, const WaveFormat& format) {
     // No changes allowed: SDL converts from this format to whatever the hardware plays.
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0) {
-        std::fprintf(stderr, "sound: the audio device cannot be opened (%s)\n", SDL_GetError());
+        NoteSoundFailure(SDL_GetError());
         return kWaveBadDevice;
     }
     s.format = format;

@@ -4,6 +4,7 @@
 // small for the grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 namespace {
 
 using servers::Quote;
+namespace fs = std::filesystem;
 
 bool Restored(const std::string& after) {
     return after.find(" icanon") != std::string::npos && after.find(" echo") != std::string::npos &&
@@ -56,8 +58,8 @@ protected:
         const char* bin = std::getenv("KELMAR_BIN_DIR");
         std::ofstream(folder_ / "KELMAR.INI") << ini;
         const std::string demo =
-            "echo $$ >" + Quote(folder_ / "pid") +
-            "; exec env KELMAR_BACKEND=terminal KELMAR_WINDIR=" + Quote(folder_.path().string()) +
+            "echo $$ >" + Quote(folder_ / "pid") + "; exec env" + env_ +
+            " KELMAR_BACKEND=terminal KELMAR_WINDIR=" + Quote(folder_.path().string()) +
             " KELMAR_SCREEN_DUMP=" + Quote(folder_ / "screen.txt") +
             " KELMAR_AUDIO_LOG=" + Quote(folder_ / "audio.log") + " " +
             Quote(program.find('/') != std::string::npos
@@ -129,7 +131,20 @@ protected:
         return pid;
     }
 
+    // The configuration the build ships, with which the programs speak.
+    static std::string ShippedIni() {
+        const char* share = std::getenv("KELMAR_SHARE_DIR");
+        std::ifstream shipped(std::string(share ? share : ".") + "/KELMAR.INI");
+        return std::string((std::istreambuf_iterator<char>(shipped)), {});
+    }
+
+    std::string Errors() {
+        std::ifstream in(folder_ / "errors.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
     std::string socket_;
+    std::string env_;  // more variables for the program, each after a blank
     servers::Folder folder_{"terminal"};
 };
 
@@ -212,9 +227,7 @@ TEST_F(TerminalTest, ChordKeyboardRefusedWithoutReleases) {
 // In a program that speaks, the refusal is said too, once, as it is shown once: a second press
 // adds nothing to what is heard, and no tone sounds at each press.
 TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
-    const char* share = std::getenv("KELMAR_SHARE_DIR");
-    std::ifstream shipped(std::string(share ? share : ".") + "/KELMAR.INI");
-    const std::string ini((std::istreambuf_iterator<char>(shipped)), {});
+    const std::string ini = ShippedIni();
     auto blocks = [this] {
         std::ifstream log(folder_ / "audio.log");
         std::size_t n = 0;
@@ -250,6 +263,33 @@ TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
     }
     EXPECT_GT(heard[1], heard[0]);
     EXPECT_EQ(heard[2], heard[1]);
+}
+
+// A first run with no sound server and no card: the console says so in one line of its own (the
+// sound library itself says nothing) and goes on silently, the question answered as ever.
+TEST_F(TerminalTest, WithoutSoundTheConsoleSaysOneLineAndGoesOn) {
+    const std::string run = folder_ / "run", noCards = folder_ / "no-cards.conf";
+    fs::create_directories(run);
+    std::ofstream(noCards).flush();
+    env_ = " XDG_RUNTIME_DIR=" + Quote(run) +
+           " PULSE_SERVER=" + Quote("unix:" + run + "/no-server") +
+           " ALSA_CONFIG_PATH=" + Quote(noCards) + " SDL_AUDIODRIVER=";
+    Start(100, 30, ShippedIni(), "kelmar-readline");
+    // The echo of a key is the first sound: once it has tried the card, the answer is given.
+    Tmux("send-keys a");
+    EXPECT_TRUE(servers::WaitFor(
+        [this] {
+            std::ifstream log(folder_ / "audio.log");
+            return std::string((std::istreambuf_iterator<char>(log)), {}).find("open ") !=
+                   std::string::npos;
+        },
+        servers::kPatienceMs));
+    Tmux("send-keys Enter");
+    EXPECT_NE(Ended().find("status=0"), std::string::npos);
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.rfind("sound: no sound device (", 0), 0u) << errors;
+    EXPECT_NE(errors.find("the program goes on silently"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 TEST_F(TerminalTest, TooSmallTerminalSaysSo) {

@@ -3,6 +3,8 @@
 // write.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "speak_runner.h"
 #include "voice_fixture.h"
 
@@ -117,6 +119,31 @@ TEST_F(SpeakProgramTest, TraceThatCannotBeWrittenIsSaidOnce) {
             EXPECT_NE(first, std::string::npos) << run.errors;
             EXPECT_EQ(run.errors.find(said, first + 1), std::string::npos) << run.errors;
         }
+    }
+}
+
+// A first run on a machine with no sound server and no card: the sound library's own messages
+// are not shown, the program says so in one line of its own, and since being heard is all it
+// is for, it fails. Whatever was asked of it (a recording, a text) makes no difference.
+TEST_F(SpeakProgramTest, FirstRunWithoutSoundSaysOneLineAndFails) {
+    fs::create_directories(folder_ / "run");
+    fs::create_directories(folder_ / "home");
+    std::ofstream(folder_ / "no-cards.conf").flush();
+    const std::vector<std::pair<std::string, std::string>> noSound{
+        {"KELMAR_WINDIR", folder_.string()},
+        {"HOME", (folder_ / "home").string()},
+        {"XDG_RUNTIME_DIR", (folder_ / "run").string()},
+        {"PULSE_SERVER", "unix:" + (folder_ / "run" / "no-server").string()},
+        {"ALSA_CONFIG_PATH", (folder_ / "no-cards.conf").string()},
+        {"SDL_AUDIODRIVER", ""}};
+    for (const std::string& args :
+         {"--file " + Quoted((folder_ / "good.wav").string()), std::string("--text ola")}) {
+        SpeakCall call{args, noSound};
+        call.backend = "";  // the sound card, as from a shell
+        SpeakResult run = RunSpeakProgram(folder_, call);
+        EXPECT_EQ(run.status, 1) << args << ": " << run.errors;
+        EXPECT_EQ(run.errors.rfind("kelmar-speak: no sound device (", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     }
 }
 
