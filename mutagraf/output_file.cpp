@@ -195,11 +195,12 @@ bool OpenReplacement(OutputFile& out, const struct stat& info) {
 }
 
 // The signals that end the process wait while the file is being rewritten in place, so that a
-// request to stop never leaves it half old, half new.
+// request to stop never leaves it half old, half new; so does the alarm with which the terminal
+// ends a program that has not taken such a request in time.
 sigset_t EndingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) sigaddset(&set, signal);
     return set;
 }
 
