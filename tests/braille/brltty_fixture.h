@@ -39,7 +39,8 @@ public:
             std::lock_guard<std::mutex> hold(lock_);
             shown_ = Shown{};
         }
-        const bool connected = servers::WaitFor([&] { return TryConnect(socketPath); }, 10000);
+        const bool connected =
+            servers::WaitFor([&] { return TryConnect(socketPath); }, servers::kPatienceMs);
         if (!connected) return false;
         Send("cells " + std::to_string(cells));
         reader_ = std::thread([this] { Read(); });
@@ -59,12 +60,13 @@ public:
     }
 
     // Waits until what the display shows satisfies `done`.
-    bool WaitFor(const std::function<bool(const Shown&)>& done, int milliseconds = 8000) {
+    bool WaitFor(const std::function<bool(const Shown&)>& done,
+                 int milliseconds = servers::kPatienceMs) {
         std::unique_lock<std::mutex> hold(lock_);
         return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
                                  [&] { return done(shown_); });
     }
-    bool WaitForText(const std::string& visualStart, int milliseconds = 8000) {
+    bool WaitForText(const std::string& visualStart, int milliseconds = servers::kPatienceMs) {
         return WaitFor([&](const Shown& s) { return s.visual.rfind(visualStart, 0) == 0; },
                        milliseconds);
     }

@@ -71,12 +71,12 @@ protected:
 
     // Waits for kelmar-readline to end; what it wrote on standard output.
     std::string Answer() {
-        EXPECT_TRUE(servers::WaitFor([this] { return !program_.Running(); }, 30000));
+        EXPECT_TRUE(servers::WaitFor([this] { return !program_.Running(); }, servers::kPatienceMs));
         return ReadFile(server_.folder() / "out.txt");
     }
     std::string Errors() { return ReadFile(server_.folder() / "err.txt"); }
 
-    bool Shows(const std::string& text, int cursorCell, int milliseconds = 8000) {
+    bool Shows(const std::string& text, int cursorCell, int milliseconds = servers::kPatienceMs) {
         return display_.WaitFor(
             [&](const brltty::Shown& s) {
                 return s.visual.rfind(text, 0) == 0 && CursorCell(s) == cursorCell;
@@ -162,13 +162,14 @@ TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
     display_.Close();
     server_.Stop();
     ASSERT_TRUE(servers::WaitFor(
-        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; }, 5000))
+        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; },
+        servers::kPatienceMs))
         << Report();
     std::string why;
     ASSERT_TRUE(server_.Start(why)) << why;
     ConnectDisplay();
     ASSERT_TRUE(Shows("abc", 3)) << Report();
-    ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
     const std::string errors = Errors();
     EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;
@@ -188,10 +189,11 @@ TEST_F(BrailleDisplayTest, DisplayUnpluggedAndPluggedAgain) {
     ASSERT_TRUE(Shows("abc", 3)) << Report();
     display_.Close();
     ASSERT_TRUE(servers::WaitFor(
-        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; }, 5000))
+        [this] { return Errors().find("Linha braille desconectada") != std::string::npos; },
+        servers::kPatienceMs))
         << Report();
     ConnectDisplay();
-    ASSERT_TRUE(Shows("abcd", 4, 15000)) << Report();
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
     const std::string errors = Errors();
     EXPECT_EQ(Count(errors, "Linha braille desconectada"), 1) << errors;

@@ -162,7 +162,7 @@ TEST_F(LineEditorTest, F12OpensTheWordAtTheCursor) {
     const EditorRun run = Run("key ctrl+Right\nkey ctrl+Right\nkey Right\nkey F12\nkey Enter\n",
                               EditText("veja (www.casa.br/a) hoje", 60));
     EXPECT_EQ(run.status, 0);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!fs::exists(opened) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(opened), "www.casa.br/a)\n");

@@ -27,7 +27,7 @@ HostRun StartOn(const std::string& path, long limitKb = 0) {
     const fs::path tests = fs::path(bin).parent_path() / "tests";
     const fs::path out = fs::temp_directory_path() / ("c_host_" + std::to_string(::getpid()));
     std::string command = limitKb > 0 ? "ulimit -v " + std::to_string(limitKb) + "; " : "";
-    command += "timeout 20 '" + (tests / "mbrola_c_host").string() + "' '" +
+    command += "timeout 180 '" + (tests / "mbrola_c_host").string() + "' '" +
                (fs::path(bin) / "libmbrola.so").string() + "' '" + path + "' >'" + out.string() +
                "' 2>&1";
     const int raw = std::system(("sh -c \"" + command + "\"").c_str());

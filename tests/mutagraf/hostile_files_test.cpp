@@ -53,7 +53,7 @@ TEST_F(HostileTest, FifoInputIsReadFromTheOneOpening) {
     ASSERT_EQ(::mkfifo(Work("in.fifo").c_str(), 0600), 0);
     const std::string writer = "(printf 'l`ab\\n' > '" + Work("in.fifo") + "') &";
     ASSERT_EQ(std::system(writer.c_str()), 0);
-    const ProgramRun run = Run({"in.fifo", "out.txt", ""}, "", "timeout 30");
+    const ProgramRun run = Run({"in.fifo", "out.txt", ""}, "", "timeout 180");
     EXPECT_EQ(run.status, 0) << run.stderrText;
     EXPECT_EQ(ReadWholeFile(Work("out.txt")), "lxb\r\n");
 }

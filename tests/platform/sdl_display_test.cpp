@@ -49,7 +49,7 @@ protected:
                 Xdotool("windowfocus " + window);
                 return false;
             },
-            20000))
+            servers::kPatienceMs))
             << "no window appeared and took the focus; the program "
             << (demo_.Running() ? "runs" : "has ended")
             << ", saying: " << servers::Output("cat " + Quote(folder_ / "errors.txt"));
@@ -72,7 +72,7 @@ protected:
     void Keys(const std::string& keys) { Xdotool("key --delay 40 " + keys); }
 
     std::string FirstDumpedRow() {
-        EXPECT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, 10000));
+        EXPECT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, servers::kPatienceMs));
         std::ifstream in(folder_ / "screen.txt");
         std::string row;
         std::getline(in, row);
@@ -114,7 +114,7 @@ TEST_F(SdlDisplayTest, ScreenReviewByTheKeyDesktopsLeaveAlone) {
     Keys("Home Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Keys("c Return");
-    EXPECT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, 10000));
+    EXPECT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, servers::kPatienceMs));
     EXPECT_EQ(servers::Output("cat " + Quote(folder_ / "out.txt")), "abc\n")
         << servers::Output("cat " + Quote(folder_ / "errors.txt"));
 }
@@ -144,15 +144,17 @@ TEST_F(SdlDisplayTest, ColumnEightyIsOnTheScreen) {
     std::string keys;
     for (int i = 0; i < 18; ++i) keys += "x ";
     Keys(keys + "a a x");  // "120 " 18 times, "97 " twice, "120": column 80 holds the 2
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     constexpr int kCell = 12;
-    EXPECT_GT(BrightPixels(display_.name(), 79 * kCell, 0, kCell, 28), 10);
+    EXPECT_TRUE(servers::WaitFor(
+        [this] { return BrightPixels(display_.name(), 79 * kCell, 0, kCell, 28) > 10; },
+        servers::kPatienceMs));
     EXPECT_EQ(BrightPixels(display_.name(), 80 * kCell, 0, 1024 - 80 * kCell, 28), 0);
     // A smaller window rescales the cells to 8 x 19 pixels (the whole window is painted anew):
     // column 80 is still shown, at its new place.
     Xdotool("windowsize " + ConsoleWindow() + " 640 480");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_GT(BrightPixels(display_.name(), 79 * 8, 0, 8, 19), 5);
+    EXPECT_TRUE(
+        servers::WaitFor([this] { return BrightPixels(display_.name(), 79 * 8, 0, 8, 19) > 5; },
+                         servers::kPatienceMs));
     Keys("Escape");
     const std::string row = FirstDumpedRow();
     ASSERT_GE(row.size(), 80u) << row;

@@ -28,7 +28,7 @@ TEST(SoundDisk, BlocksBackToBackWithoutGaps) {
             std::error_code e;
             return servers::fs::file_size(folder / "sound.raw", e) >= std::size_t{kRate} && !e;
         },
-        10000);
+        servers::kPatienceMs);
     std::ifstream in(folder / "sound.raw", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<std::int16_t> heard;

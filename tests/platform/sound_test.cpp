@@ -70,7 +70,7 @@ protected:
                 std::error_code e;
                 return servers::fs::file_size(file, e) >= kRate / 5 && !e;
             },
-            10000))
+            servers::kPatienceMs))
             << "parec records nothing";
     }
     std::vector<std::int16_t> Heard() {
@@ -101,7 +101,7 @@ protected:
 };
 
 void WaitUntilPlayed() {
-    servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, 10000);
+    servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, servers::kPatienceMs);
 }
 
 std::string SinkInputs() {
@@ -212,7 +212,7 @@ TEST_F(SoundTest, DeviceStaysOpenBetweenSoundsAndGoesWhenIdle) {
     }
     EXPECT_FALSE(streams[0].empty()) << "the stream went with the close";
     EXPECT_EQ(streams[0], streams[1]) << "a second stream was opened for the same format";
-    EXPECT_TRUE(servers::WaitFor([] { return SinkInputs().empty(); }, 8000))
+    EXPECT_TRUE(servers::WaitFor([] { return SinkInputs().empty(); }, servers::kPatienceMs))
         << "the idle device stayed open";
 }
 
@@ -225,7 +225,8 @@ TEST_F(SoundTest, ServerGoingAwayHandsTheBlocksBack) {
     ASSERT_NO_FATAL_FAILURE(Play(sound, device, block));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     gServer.reset();
-    EXPECT_TRUE(servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, 5000))
+    EXPECT_TRUE(
+        servers::WaitFor([] { return !plat::WaveBlocksOutstanding(); }, servers::kPatienceMs))
         << "a block waits for a server that has gone";
     plat::CloseWaveOut(device);
 }

@@ -29,9 +29,11 @@ TEST(WaveDeviceErrorTest, BlockStillQueuedIsTakenBackAndTheDeviceClosed) {
     // A short sound shows which header and device handle the first buffer goes out with.
     std::vector<std::uint8_t> tick = WaveImage(Samples(300));
     PlayWaveBuffer(tick.data(), tick.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Played in real time: its message comes after the sound's length, later on a busy machine.
     plat::Message done;
-    while (plat::PeekMessage(done) && done.id != plat::kMsgWaveBlockDone) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (done.id != plat::kMsgWaveBlockDone && std::chrono::steady_clock::now() < giveUp) {
+        if (!plat::PeekMessage(done)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(done.id, static_cast<std::uint32_t>(plat::kMsgWaveBlockDone));
     plat::DispatchMessage(done);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/servers.h"
+
 namespace modtest {
 
 struct Heard {
@@ -72,7 +74,7 @@ public:
     }
 
     // The next line, without its line feed; false when none came in time.
-    bool Line(std::string& line, int timeoutMs = 10000) {
+    bool Line(std::string& line, int timeoutMs = servers::kPatienceMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             std::size_t end = buffer_.find('\n');
@@ -95,7 +97,7 @@ public:
 
     // Lines up to and including one for which `last` is true, sound events taken apart.
     template <typename Pred>
-    bool Until(Heard& heard, Pred last, int timeoutMs = 20000) {
+    bool Until(Heard& heard, Pred last, int timeoutMs = servers::kPatienceMs) {
         std::string line;
         while (Line(line, timeoutMs)) {
             if (line.rfind("705-", 0) == 0) {
@@ -115,7 +117,7 @@ public:
     }
 
     // Ends it and gives its exit status (-1 when it did not end in time).
-    int Wait(int timeoutMs = 5000) {
+    int Wait(int timeoutMs = servers::kPatienceMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;

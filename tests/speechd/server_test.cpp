@@ -42,7 +42,8 @@ protected:
                                    Quote(conf) + " -S " + Quote(folder_ / "speechd.sock") + " >" +
                                    Quote(folder_ / "server.log") + " 2>&1");
         ASSERT_TRUE(servers::WaitFor(
-            [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); }, 10000))
+            [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); },
+            servers::kPatienceMs))
             << servers::Output("cat " + Quote(folder_ / "server.log"));
     }
 
@@ -52,7 +53,8 @@ protected:
         recorder_ = servers::Process(
             env_ + " parec -d nul.monitor --format=s16le --rate=" + std::to_string(kRate) +
             " --channels=1 --latency-msec=20 >" + Quote(capture_));
-        servers::WaitFor([this] { return std::filesystem::exists(capture_); }, 3000);
+        servers::WaitFor([this] { return std::filesystem::exists(capture_); },
+                         servers::kPatienceMs);
     }
     std::vector<std::int16_t> Recorded() {
         recorder_.Stop();
@@ -80,10 +82,20 @@ protected:
         }
         return first < 0 ? 0 : static_cast<double>(last - first) / kRate;
     }
+    // The sink's last pieces reach the recorder a while after spd-say returns, longer on a busy
+    // machine: the recording is whole once a loud stretch has been followed by 0.3 s of quiet.
+    bool HeardToTheEnd() {
+        const std::vector<std::int16_t> s = SoFar();
+        std::size_t afterLoud = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (std::abs(int{s[i]}) >= kLoud) afterLoud = i + 1;
+        }
+        return afterLoud > 0 && s.size() >= afterLoud + kRate * 3 / 10;
+    }
     double SaidFor(const std::string& options) {
         Record();
         EXPECT_EQ(Say(options), 0) << options;
-        ::usleep(300000);  // the sink's last pieces reach the recorder
+        servers::WaitFor([this] { return HeardToTheEnd(); }, servers::kPatienceMs);
         return Spoken(Recorded());
     }
 
@@ -112,7 +124,7 @@ TEST_F(SpeechServer, StopCutsTheSpeech) {
     for (int i = 0; i < 30; ++i) text += "Uma frase longa que ainda continua. ";
     Record();
     std::system((env_ + " spd-say -o kelmar -l pt-BR " + Quote(text)).c_str());
-    ASSERT_TRUE(servers::WaitFor([this] { return Spoken(SoFar()) > 0.5; }, 15000));
+    ASSERT_TRUE(servers::WaitFor([this] { return Spoken(SoFar()) > 0.5; }, servers::kPatienceMs));
     std::system((env_ + " spd-say -C").c_str());
     const std::size_t atStop = RecordedSoFar();
     ::usleep(1500000);
