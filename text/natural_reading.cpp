@@ -8,6 +8,7 @@
 
 #include "text/ansi_text.h"
 #include "text/char_classes.h"
+#include "text/natural_reading_forms.h"
 #include "text/natural_reading_scan.h"
 #include "text/natural_reading_tables.h"
 #include "text/word_tables.h"
@@ -15,7 +16,6 @@
 namespace ptbr {
 namespace {
 
-constexpr unsigned char kEuro = 0x80;
 constexpr unsigned char kEllipsis = 0x85;
 constexpr unsigned char kOrdinalMasculine = 0xBA;
 constexpr unsigned char kOrdinalFeminine = 0xAA;
@@ -31,43 +31,42 @@ bool IsQuote(const Reading& r, std::size_t k) {
 
 // ---- amounts and what follows them
 
-// "R$", "US$" or "€" before an amount: the currency's singular and plural.
-bool CurrencyAt(const Reading& r, std::size_t k, std::string_view& one, std::string_view& many,
-                std::size_t& after) {
-    if (IsWord(r, k, "R") && IsSymbol(r, k + 1, '$')) {
-        one = "real", many = "reais", after = k + 2;
-    } else if (IsWord(r, k, "US") && IsSymbol(r, k + 1, '$')) {
-        one = "d\xF3lar", many = "d\xF3lares", after = k + 2;
-    } else if (IsSymbol(r, k, kEuro)) {
-        one = "euro", many = "euros", after = k + 1;
-    } else {
-        return false;
-    }
+// A currency before an amount, with or without a blank between them.
+bool CurrencyAt(const Reading& r, std::size_t k, Currency& currency, std::size_t& after) {
+    if (!CurrencySignAt(r, k, currency, after)) return false;
     if (IsKind(r, after, Kind::Blank)) ++after;
     return IsKind(r, after, Kind::Number);
 }
 
+// The scale word after an amount (R$ 2 milh\xF5es, US$ 3 mi, R$ 5mil); `next` moves past it.
+std::string ScaleAfter(const Reading& r, const Amount& a, std::size_t& next) {
+    std::size_t k = IsKind(r, next, Kind::Blank) ? next + 1 : next;
+    std::string said = ScaleSaid(TextOf(r, k), a.whole);
+    if (!said.empty()) next = k + 1;
+    return said;
+}
+
 // R$ 10,50: dez reais e cinquenta centavos. R$ 2 milhoes: dois milhoes de reais.
 bool ReadMoney(Reading& r) {
-    std::string_view one, many;
+    Currency c;
     std::size_t at = 0;
     Amount a;
-    if (!CurrencyAt(r, r.k, one, many, at) || !ReadAmount(r, at, a)) return false;
+    if (!CurrencyAt(r, r.k, c, at) || !ReadAmount(r, at, a)) return false;
     std::size_t next = a.next;
-    std::string scale;
-    if (IsKind(r, next, Kind::Blank) && IsScaleWord(TextOf(r, next + 1))) {
-        scale = TextOf(r, next + 1);
-        next += 2;
-    }
+    std::string scale = ScaleAfter(r, a, next);
+    std::string many(c.many);
     long long cents = a.decimals.empty() ? 0 : CentsOf(a.decimals);
     std::vector<std::string> words;
     if (!scale.empty()) {
-        words = {AmountWords(a, false), scale, scale == "mil" ? "" : "de", std::string(many)};
+        // Above the thousands the number does not agree: duas mil libras, dois milh\xF5es de
+        // libras.
+        bool mil = scale == "mil";
+        words = {AmountWords(a, c.feminine && mil), scale, mil ? "" : "de", many};
     } else if (a.whole > 0 || cents == 0) {
         // A round million takes "de": um milhao de reais.
         bool round = a.whole >= 1000000 && a.whole % 1000000 == 0;
-        words = {NumberWords(a.whole, false), round ? "de" : "",
-                 std::string(a.whole == 1 ? one : many), cents > 0 ? "e" : ""};
+        words = {NumberWords(a.whole, c.feminine), round ? "de" : "",
+                 a.whole == 1 ? std::string(c.one) : many, cents > 0 ? "e" : ""};
     }
     if (scale.empty() && cents > 0)
         words.insert(words.end(), {NumberWords(cents, false), cents == 1 ? "centavo" : "centavos"});
@@ -199,12 +198,12 @@ bool ReadBeforeFeminine(Reading& r, const Amount& a) {
 bool ReadNumber(Reading& r) {
     bool forced = r.wordsNext;  // the second number of 4x4
     r.wordsNext = false;
-    if (ReadDate(r) || ReadTime(r)) return true;
+    if (ReadDocumentNumber(r) || ReadDate(r) || ReadTime(r)) return true;
     Amount a;
     if (!ReadAmount(r, r.k, a)) return false;
     if (ReadTimes(r, a) || ReadUnit(r, a) || ReadOrdinal(r, a) || ReadBeforeFeminine(r, a))
         return true;
-    if (!a.grouped && a.decimals.empty() && !forced) return false;
+    if (!a.grouped && a.decimals.empty() && !forced) return ReadMixedWord(r);
     Say(r, AmountWords(a, false));  // 1 000, 1.000.000, 3,14: the readers would split them
     r.k = a.next;
     return true;
@@ -312,7 +311,8 @@ void ReadToken(Reading& r) {
             done = ReadNumber(r);
             break;
         case Kind::Word:
-            done = ReadAbbreviation(r) || ReadMoney(r) || ReadRomanAfterWord(r) || ReadAcronym(r);
+            done = ReadAbbreviation(r) || ReadMoney(r) || ReadRomanAfterWord(r) ||
+                   ReadRomanBeforeNoun(r) || ReadMixedWord(r) || ReadAcronym(r);
             break;
         case Kind::Symbol:
             done = ReadMoney(r) || ReadAbbreviation(r) || ReadSymbol(r);

@@ -163,20 +163,6 @@ long long CentsOf(const std::string& decimals) {
     return (decimals[0] - '0') * 10 + (decimals[1] - '0');
 }
 
-bool IsScaleWord(std::string_view word) {
-    static constexpr std::array<std::string_view, 7> kScales{"mil",
-                                                             "milh\xE3o",
-                                                             "milh\xF5"
-                                                             "es",
-                                                             "bilh\xE3o",
-                                                             "bilh\xF5"
-                                                             "es",
-                                                             "trilh\xE3o",
-                                                             "trilh\xF5"
-                                                             "es"};
-    return std::find(kScales.begin(), kScales.end(), word) != kScales.end();
-}
-
 bool SmallNumber(const Reading& r, std::size_t k, std::size_t digits, int& value) {
     if (!IsKind(r, k, Kind::Number) || r.tokens[k].size > digits) return false;
     value = std::stoi(TextOf(r, k));

@@ -62,7 +62,6 @@ bool ReadAmount(const Reading& r, std::size_t k, Amount& a);
 std::string AmountWords(const Amount& a, bool feminine);
 // Cents of a currency's decimals: "5" is 50, "50" is 50.
 long long CentsOf(const std::string& decimals);
-bool IsScaleWord(std::string_view word);  // mil, milhões ...
 
 // A number token of at most `digits` digits.
 bool SmallNumber(const Reading& r, std::size_t k, std::size_t digits, int& value);

@@ -270,6 +270,24 @@ bool NextWord(const std::string& text, std::size_t& cursor, RuleWord& word) {
     return true;
 }
 
+namespace {
+
+// A respelling that writes its stress (an upper-case vowel, or an acute or circumflex mark after
+// a vowel: ma'ster, po^ster) is said as written: the stress search would add a second stress on
+// the last syllable of a word in -r, -l or -on.
+bool AliasWritesStress(const std::string& alias) {
+    for (std::size_t i = 0; i < alias.size(); ++i) {
+        const auto c = static_cast<unsigned char>(alias[i]);
+        if (c >= 'A' && c <= 'Z' && IsRuleVowel(c)) return true;
+        if ((c == '\'' || c == '^') && i > 0 &&
+            IsRuleVowel(static_cast<unsigned char>(alias[i - 1])))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ApplyWordException(RuleWord& word) {
     if (RuleTables().exceptions.empty()) return;
     std::string stem = word.letters;
@@ -277,6 +295,7 @@ void ApplyWordException(RuleWord& word) {
     while (!stem.empty()) {
         if (const palavra_alias* entry = FindWordException(stem)) {
             word.letters = entry->Alias + ending;
+            word.accented = word.accented || AliasWritesStress(entry->Alias);
             if (word.letters.size() > kMaxRuleWordLength) word.letters.resize(kMaxRuleWordLength);
             return;
         }

@@ -156,6 +156,28 @@ TEST(ApplyWordException, LooksUpWholeWordsThenWithoutFinalSOrM) {
     for (const auto& [word, expected] : cases) EXPECT_EQ(Excepted(word), expected) << word;
 }
 
+// A respelling that writes where its stress is keeps it there alone; one that does not (or
+// writes only a diaeresis or a grave) is still searched, as a word from the text is.
+TEST(ApplyWordException, ARespellingThatWritesItsStressIsNotSearchedAgain) {
+    LoadExceptionText(
+        "master=ma'ster\nposter=po^ster\nhiper=hIper\ngoverno=gove\"rno\n"
+        "aquele=a`quele\n");
+    struct Case {
+        const char* word;
+        const char* letters;  // after the exception and the stress search
+    };
+    for (const Case& c :
+         {Case{"master", "ma'ster"}, Case{"masters", "ma'sters"}, Case{"poster", "po^ster"},
+          Case{"hiper", "hIper"}, Case{"governo", "govE\"rno"}, Case{"aquele", "a`quEle"}}) {
+        RuleWord word{c.word, 0, false};
+        for (char ch : std::string(c.word))
+            word.vowelCount += std::string("aeiou").find(ch) != std::string::npos;
+        ApplyWordException(word);
+        MarkStress(word);
+        EXPECT_EQ(word.letters, c.letters) << c.word;
+    }
+}
+
 TEST(ApplyWordException, TableIsSortedInByteOrder) {
     // Unsorted, with marks and bytes above 127: the binary search must find every one.
     const std::vector<std::string> words = {"zz", "a", "\xE9x", "ab", "a'", "Zb", "b", "a~o", "~"};
