@@ -1,7 +1,9 @@
 #include "speechd/spoken_names.h"
 
 #include <array>
+#include <cstdio>
 
+#include "platform/os/cp1252.h"
 #include "text/ansi_text.h"
 #include "text/char_classes.h"
 #include "text/word_tables.h"
@@ -226,6 +228,52 @@ std::string SpelledText(std::string_view text, const NamingSettings& settings) {
         if (capital && settings.capitals == CapitalMode::Spell)
             out += std::string(kCapitalWord) + " ";
         out += name;
+    }
+    return out;
+}
+
+std::vector<TextPiece> CutAtCapitals(std::string_view text) {
+    std::vector<TextPiece> pieces;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool wordStart = i == 0 || !IsLetterOrDigit(static_cast<unsigned char>(text[i - 1]));
+        if (pieces.empty() || (wordStart && IsUpperLetter(c)))
+            pieces.push_back({wordStart && IsUpperLetter(c), {}});
+        pieces.back().text += static_cast<char>(c);
+    }
+    return pieces;
+}
+
+std::string SymbolSaid(char32_t cp) {
+    const bool blank = (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F ||
+                       cp == 0x3000 || cp == 0x2028 || cp == 0x2029;
+    if (blank) return " ";
+    const bool invisible = (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF ||
+                           (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x202A && cp <= 0x202E);
+    if (invisible) return {};
+    char code[16];
+    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(cp));
+    return std::string(" ") + kSymbolWord + " " + code + " ";
+}
+
+std::string SpokenText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        // A run of ASCII is the same in both: taken at once.
+        std::size_t plain = at;
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80) ++plain;
+        out.append(utf8.substr(at, plain - at));
+        at = plain;
+        if (at == utf8.size()) break;
+        char32_t cp = 0;
+        unsigned char byte = 0;
+        if (!plat::NextUtf8CodePoint(utf8, at, cp)) continue;  // malformed: nothing to say
+        if (plat::CodePointToCp1252(cp, byte)) {
+            out += static_cast<char>(byte);
+        } else {
+            out += SymbolSaid(cp);
+        }
     }
     return out;
 }
