@@ -6,18 +6,16 @@
 #include "platform/os/cp1252.h"
 #include "text/ansi_text.h"
 #include "text/char_classes.h"
+#include "text/sign_names.h"
 #include "text/word_tables.h"
 
 namespace spd {
 
 namespace {
 
-// Signs named in mode "some": those that carry meaning a listener cannot guess from the
-// words around them. Mode "most" adds the brackets, quotes and dashes; "all" adds the signs of
-// sentences.
-constexpr std::string_view kSomeSigns =
-    "#$%&*+/<=>@\\^_|~\x80\x86\x87\x89\x95\x99\xA2\xA3\xA5\xA7\xA9\xAE\xB0\xB1\xB5\xB6\xD7\xF7";
-constexpr std::string_view kMostExtra = "\"'()-[]{}`\x91\x92\x93\x94\x96\x97\xAB\xBB";
+// Signs of money stand for a word of the amount ("5 \x80" is "cinco euros"): said at every
+// mode, as a listener would otherwise hear a bare number.
+constexpr std::string_view kAmountSigns = "\x80\xA3\xA5";
 constexpr std::string_view kPauseSigns = ".,;:!?";
 
 struct KeyName {
@@ -107,20 +105,23 @@ bool IsUpperLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
 }
 
+// The client's own lists of signs for "some" and "most" when it sent them; else the table the
+// console's punctuation levels use.
 bool Named(unsigned char c, const NamingSettings& s) {
-    const std::string_view some = s.someSigns.empty() ? kSomeSigns : s.someSigns;
     const auto in = [c](std::string_view set) {
         return set.find(static_cast<char>(c)) != set.npos;
     };
+    if (SignName(c) == nullptr) return false;
+    if (in(kAmountSigns)) return true;
     switch (s.punctuation) {
         case PunctuationMode::None:
             return false;
         case PunctuationMode::Some:
-            return in(some);
+            return s.someSigns.empty() ? SignNamedAt(c, SignLevel::Some) : in(s.someSigns);
         case PunctuationMode::Most:
-            return s.mostSigns.empty() ? in(some) || in(kMostExtra) : in(s.mostSigns);
+            return s.mostSigns.empty() ? SignNamedAt(c, SignLevel::Most) : in(s.mostSigns);
         case PunctuationMode::All:
-            return true;
+            return SignNamedAt(c, SignLevel::All);
     }
     return false;
 }
@@ -197,9 +198,8 @@ std::string NameSigns(std::string_view text, const NamingSettings& settings) {
         }
         const bool pause = kPauseSigns.find(static_cast<char>(c)) != std::string_view::npos;
         if (Named(c, settings)) {
-            bool capital = false;
             out += ' ';
-            out += CharacterSaid(c, capital);
+            out += SignName(c);
             out += pause ? std::string(1, static_cast<char>(c)) + " " : std::string(" ");
         } else if (pause || ((c == '-' || c == '\'') && InsideWord(text, i))) {
             out += static_cast<char>(c);
@@ -212,6 +212,7 @@ std::string NameSigns(std::string_view text, const NamingSettings& settings) {
 
 std::string CharacterSaid(unsigned char c, bool& capital) {
     capital = IsUpperLetter(c);
+    if (SignName(c) != nullptr) return SignName(c);
     std::string name = ptbr::CharacterName(c);
     // The table's names of capitals are written as they are said; the module says them in
     // lower case, which the voices read the same way.
@@ -245,10 +246,10 @@ std::vector<TextPiece> CutAtCapitals(std::string_view text) {
 }
 
 std::string SymbolSaid(char32_t cp) {
-    const bool blank = (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F ||
+    const bool blank = (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F || cp == 0x205F ||
                        cp == 0x3000 || cp == 0x2028 || cp == 0x2029;
     if (blank) return " ";
-    const bool invisible = (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF ||
+    const bool invisible = (cp >= 0x200C && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF ||
                            (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x202A && cp <= 0x202E);
     if (invisible) return {};
     char code[16];

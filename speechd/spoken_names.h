@@ -44,8 +44,8 @@ inline constexpr const char* kCapitalWord = "mai\xFAscula";
 
 // A client's UTF-8 text in Windows-1252 for the voices. A character the code page has no byte
 // for is said as "símbolo" and its code in hexadecimal ("símbolo 2192" for an arrow), never
-// dropped nor read as the letters of its bytes; the wide and thin blanks are blanks, and the
-// invisible joiners and selectors are left out.
+// dropped nor read as the letters of its bytes; the wide, thin and zero-width blanks are blanks,
+// and the invisible joiners and selectors are left out.
 std::string SpokenText(std::string_view utf8);
 // What is said for one character without a byte of Windows-1252 (empty: nothing).
 std::string SymbolSaid(char32_t codePoint);

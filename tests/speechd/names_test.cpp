@@ -102,21 +102,56 @@ TEST(SpokenNames, EachModeNamesItsSigns) {
         const char* out;
     } cases[] = {
         {PunctuationMode::None, "a @ b, (c).", "a   b,  c ."},
-        {PunctuationMode::Some, "a @ b, (c).",
-         "a  arr\xF4"
-         "ba  b,  c ."},
+        {PunctuationMode::Some, "a @ b, (c).", "a  arroba  b,  c ."},
         {PunctuationMode::Most, "a @ b, (c).",
-         "a  arr\xF4"
-         "ba  b,  abre par\xEAnteses c fecha par\xEAnteses ."},
+         "a  arroba  b,  abre par\xEAnteses c fecha par\xEAnteses ."},
         {PunctuationMode::All, "a, b.", "a v\xEDrgula,  b ponto. "},
         {PunctuationMode::None, "guarda-chuva d'\xE1gua", "guarda-chuva d'\xE1gua"},
-        {PunctuationMode::All, "guarda-chuva", "guarda tra\xE7o chuva"},
+        {PunctuationMode::All, "guarda-chuva",
+         "guarda h\xED"
+         "fen chuva"},
+        // "all" names every sign: quotation marks, the apostrophe, the dashes.
+        {PunctuationMode::All,
+         "\"a\" \xAB"
+         "b\xBB c'd e \x96 f \x97",
+         " aspas a aspas   aspas angulares esquerdas b aspas angulares direitas  c "
+         "ap\xF3strofo d e  meia risca  f  travess\xE3o "},
+        // A sign of money is a word of the amount at every mode.
+        {PunctuationMode::None, "custa 5 \x80 hoje", "custa 5  euro  hoje"},
+        {PunctuationMode::Most, "custa 5 \x80 hoje", "custa 5  euro  hoje"},
     };
     for (const Case& c : cases) {
         NamingSettings s;
         s.punctuation = c.mode;
         EXPECT_EQ(NameSigns(c.in, s), c.out) << c.in;
     }
+}
+
+TEST(SpokenNames, CharactersWithoutAByteAreSaidBySymbolAndCode) {
+    struct Case {
+        const char* utf8;
+        const char* said;
+    } cases[] = {
+        {"\xE2\x86\x92", " s\xEDmbolo 2192 "},  // an arrow, never "a"
+        {"a\xE2\x82\xAC"
+         "b",
+         "a\x80"
+         "b"},                                           // the euro has a byte
+        {"x\xF0\x9F\x98\x80y", "x s\xEDmbolo 1F600 y"},  // beyond the first plane
+        {"um\xE2\x80\x83"
+         "dois\xE2\x80\x8B"
+         "tr\xC3\xAAs",
+         "um dois tr\xEAs"},  // em space, zero width
+        {"\xC3(", "("},       // malformed: nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(SpokenText(c.utf8), c.said) << c.utf8;
+}
+
+TEST(SpokenNames, TextIsCutBeforeEachWordThatBeginsWithACapital) {
+    std::string joined;
+    for (const TextPiece& p : CutAtCapitals("Bom dia, Ana e ONU; aB \xC9rica"))
+        joined += (p.capital ? "|^" : "|") + p.text;
+    EXPECT_EQ(joined, "|^Bom dia, |^Ana e |^ONU; aB |^\xC9rica");
 }
 
 TEST(SpokenNames, CharactersAndKeysInPortuguese) {
@@ -127,6 +162,8 @@ TEST(SpokenNames, CharactersAndKeysInPortuguese) {
     EXPECT_EQ(CharacterSaid(0xC3, capital), "a com til");
     EXPECT_TRUE(capital);
     EXPECT_EQ(CharacterSaid(0xEA, capital), "\xE9 circunflexo");
+    EXPECT_EQ(CharacterSaid(0x80, capital), "euro");
+    EXPECT_EQ(CharacterSaid(0x97, capital), "travess\xE3o");
     EXPECT_EQ(KeySaid("control_alt_delete"), "controle alt deletar");
     EXPECT_EQ(KeySaid("shift_a"), "shift a");
     EXPECT_EQ(KeySaid("f11"),
