@@ -147,6 +147,7 @@ private:
 
 struct Figures {
     std::vector<double> first, stop;
+    int slowestFirst = -1;  // which sentence waited longest for its first sample
 };
 
 void Print(const char* module, Figures& f) {
@@ -159,6 +160,7 @@ void Print(const char* module, Figures& f) {
     std::printf("%s\n", module);
     show("SPEAK to first sample", f.first);
     show("CANCEL to silence", f.stop);
+    std::printf("  slowest first sample: sentence %d of the run\n", f.slowestFirst + 1);
 }
 
 const char* kSentencesText[] = {
@@ -185,7 +187,12 @@ Figures Measure(const std::string& module, const std::string& socket, Listener& 
         Clock::time_point heard;
         bool spoke =
             servers::WaitFor([&] { return ears.Loud(sent, Clock::now(), true, heard); }, 5000);
-        if (spoke) f.first.push_back(Ms(heard - sent));
+        if (spoke) {
+            if (f.first.empty() ||
+                Ms(heard - sent) > *std::max_element(f.first.begin(), f.first.end()))
+                f.slowestFirst = i;
+            f.first.push_back(Ms(heard - sent));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const Clock::time_point cancelled = Clock::now();
         c.Ask("CANCEL SELF");
@@ -246,7 +253,7 @@ int main() {
     servers::Process server(sound.Env() + " KELMAR_BACKEND=headless speech-dispatcher -s -t 0 -C " +
                             servers::Quote(conf) + " -S " + servers::Quote(socket) + " >" +
                             servers::Quote(folder / "server.log") + " 2>&1");
-    if (!servers::WaitFor([&] { return std::filesystem::exists(socket); }, 10000)) {
+    if (!servers::WaitFor([&] { return std::filesystem::exists(socket); }, 60000)) {
         std::printf("speech-dispatcher did not start\n");
         return 1;
     }

@@ -27,6 +27,8 @@ constexpr double kServerAheadSeconds = 0.12;
 constexpr double kDeviceAheadSeconds = 0.08;
 constexpr std::size_t kLongestSentence = 400;
 constexpr std::size_t kLongestSaid = 600;
+constexpr double kShortestAloneSeconds = 0.2;
+constexpr double kMostStretch = 5.0;
 constexpr int kSilent = 64;  // below it a sample is silence
 constexpr int kToneHz = 1200;
 constexpr int kToneMs = 60;
@@ -117,12 +119,39 @@ std::size_t CutAtBlank(const std::string& text, std::size_t from, std::size_t lo
     return blank != std::string_view::npos && blank > 0 ? from + blank + 1 : limit;
 }
 
-bool SayPiece(ModuleState& m, const std::string& words) {
+bool SayPiece(ModuleState& m, const std::string& words, double stretch = 1.0) {
     const VoiceId voice = ChosenVoice(m);
     const int rate = VoiceSampleRate(voice);
-    return SpeakWithVoice(
-        voice, words, m.prosody,
-        [&m, rate](const std::int16_t* s, std::size_t n) { return Deliver(m, s, n, rate); });
+    Prosody prosody = m.prosody;
+    prosody.stretch = stretch;
+    return SpeakWithVoice(voice, words, prosody, [&m, rate](const std::int16_t* s, std::size_t n) {
+        return Deliver(m, s, n, rate);
+    });
+}
+
+// Seconds from the first sound to the last of what the voice says for `words`.
+double HeardSeconds(ModuleState& m, const std::string& words) {
+    const VoiceId voice = ChosenVoice(m);
+    std::ptrdiff_t sample = 0, first = -1, last = -1;
+    SpeakWithVoice(voice, words, m.prosody, [&](const std::int16_t* s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i, ++sample) {
+            if (std::abs(int{s[i]}) < kSilent) continue;
+            if (first < 0) first = sample;
+            last = sample;
+        }
+        return true;
+    });
+    return first < 0 ? 0 : static_cast<double>(last - first) / VoiceSampleRate(voice);
+}
+
+// A character said alone (a screen reader moving by letters says little else): a name of one
+// short syllable ("a", "é") would pass as a blip, so it is held until it lasts long enough to
+// be understood, but never more than the slowest a listener would bear.
+bool SayAlone(ModuleState& m, const std::string& name) {
+    const double seconds = HeardSeconds(m, name);
+    const double stretch =
+        seconds > 0 ? std::clamp(kShortestAloneSeconds / seconds, 1.0, kMostStretch) : 1.0;
+    return SayPiece(m, name, stretch);
 }
 
 // A voice gives its first sound only once it has read all it was given, and a sentence whose
@@ -224,7 +253,8 @@ bool SpeakCharacter(ModuleState& m, const std::string& utf8) {
     // name "\xE9" of the letter e it would say "\xE9 agudo", so it gets the letter.
     const bool frontEndNames = name.size() == 1 && ChosenVoice(m) == VoiceId::Natural;
     const std::string said = frontEndNames ? bytes.substr(0, 1) : name;
-    return Say(m, spellCapital ? std::string(kCapitalWord) + " " + said : said);
+    if (spellCapital && !Say(m, kCapitalWord)) return false;
+    return SayAlone(m, said);
 }
 
 bool SpeakMessage(ModuleState& m, const Message& message) {
@@ -232,7 +262,7 @@ bool SpeakMessage(ModuleState& m, const Message& message) {
         case CommandKind::Char:
             return SpeakCharacter(m, message.text);
         case CommandKind::Key:
-            return Say(m, KeySaid(plat::Utf8ToCp1252(message.text)));
+            return SayAlone(m, KeySaid(plat::Utf8ToCp1252(message.text)));
         case CommandKind::SoundIcon:
             // The server plays its own sound icons.
             Begin(m);
