@@ -130,10 +130,13 @@ bool SayPiece(ModuleState& m, const std::string& words, double stretch = 1.0) {
 }
 
 // Seconds from the first sound to the last of what the voice says for `words`.
+// Measured at full volume, so that a quiet setting does not make it seem shorter.
 double HeardSeconds(ModuleState& m, const std::string& words) {
     const VoiceId voice = ChosenVoice(m);
+    Prosody full = m.prosody;
+    full.volume = Prosody{}.volume;
     std::ptrdiff_t sample = 0, first = -1, last = -1;
-    SpeakWithVoice(voice, words, m.prosody, [&](const std::int16_t* s, std::size_t n) {
+    SpeakWithVoice(voice, words, full, [&](const std::int16_t* s, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i, ++sample) {
             if (std::abs(int{s[i]}) < kSilent) continue;
             if (first < 0) first = sample;
@@ -206,8 +209,9 @@ bool SpeakText(ModuleState& m, const std::string& text) {
         ServiceInput(m, 0);
         if (m.stopRequested) return false;
         if (ptbr::Trim(sentence).empty()) continue;
-        const bool goOn = m.spelling ? Say(m, SpelledText(sentence, m.naming))
-                                     : SaySentence(m, ReadFor(ChosenVoice(m), sentence));
+        const bool goOn =
+            m.spelling ? Say(m, SpelledText(sentence, m.naming))
+                       : SaySentence(m, ReadFor(ChosenVoice(m), NameQuotes(sentence, m.naming)));
         if (!goOn) return false;
     }
     return true;

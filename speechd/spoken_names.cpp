@@ -17,6 +17,7 @@ namespace {
 // mode, as a listener would otherwise hear a bare number.
 constexpr std::string_view kAmountSigns = "\x80\xA3\xA5";
 constexpr std::string_view kPauseSigns = ".,;:!?";
+constexpr std::string_view kQuoteSigns = "\"'\x82\x84\x8B\x91\x92\x93\x94\x9B\xAB\xBB";
 
 struct KeyName {
     const char* key;
@@ -206,6 +207,17 @@ std::string NameSigns(std::string_view text, const NamingSettings& settings) {
         } else {
             out += ' ';
         }
+    }
+    return out;
+}
+
+std::string NameQuotes(std::string_view text, const NamingSettings& settings) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool quote = kQuoteSigns.find(ch) != std::string_view::npos;
+        out +=
+            quote && Named(c, settings) ? std::string(" ") + SignName(c) + " " : std::string(1, ch);
     }
     return out;
 }

@@ -27,6 +27,10 @@ bool ParseCapitalMode(std::string_view value, CapitalMode& mode);
 // not named become blanks.
 std::string NameSigns(std::string_view text, const NamingSettings& settings);
 
+// The quotation marks and apostrophes that the mode names, replaced by their names and the rest
+// left as it is: the natural reading that comes before NameSigns drops these signs.
+std::string NameQuotes(std::string_view text, const NamingSettings& settings);
+
 // The name of one character; `capital` tells whether it is an upper-case letter (the caller
 // then signals it as the setting asks). Empty for a control character.
 std::string CharacterSaid(unsigned char c, bool& capital);

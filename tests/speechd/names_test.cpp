@@ -127,6 +127,16 @@ TEST(SpokenNames, EachModeNamesItsSigns) {
     }
 }
 
+// The natural reading drops quotation marks: those the mode names are named before it.
+TEST(SpokenNames, QuotesNamedBeforeTheNaturalReadingOnlyWhereTheModeNamesThem) {
+    NamingSettings all;
+    all.punctuation = PunctuationMode::All;
+    EXPECT_EQ(NameQuotes("ele disse \"sim\" e d'\xE1gua, 5/3", all),
+              "ele disse  aspas sim aspas  e d ap\xF3strofo \xE1gua, 5/3");
+    NamingSettings none;
+    EXPECT_EQ(NameQuotes("ele disse \"sim\"", none), "ele disse \"sim\"");
+}
+
 TEST(SpokenNames, CharactersWithoutAByteAreSaidBySymbolAndCode) {
     struct Case {
         const char* utf8;
