@@ -199,6 +199,12 @@ bool SaySentence(ModuleState& m, const std::string& read) {
     return spelled.empty() || Say(m, NameSigns(spelled, m.naming));
 }
 
+// A sentence as the natural reading should have it: the forms the server took apart put
+// together again, the quotation marks the mode names named before the reading drops them.
+std::string Prepared(const ModuleState& m, const std::string& sentence) {
+    return NameQuotes(RejoinServerForms(sentence), m.naming);
+}
+
 bool SpeakText(ModuleState& m, const std::string& text) {
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = SentenceEnd(text, from);
@@ -209,9 +215,9 @@ bool SpeakText(ModuleState& m, const std::string& text) {
         ServiceInput(m, 0);
         if (m.stopRequested) return false;
         if (ptbr::Trim(sentence).empty()) continue;
-        const bool goOn =
-            m.spelling ? Say(m, SpelledText(sentence, m.naming))
-                       : SaySentence(m, ReadFor(ChosenVoice(m), NameQuotes(sentence, m.naming)));
+        const bool goOn = m.spelling
+                              ? Say(m, SpelledText(sentence, m.naming))
+                              : SaySentence(m, ReadFor(ChosenVoice(m), Prepared(m, sentence)));
         if (!goOn) return false;
     }
     return true;

@@ -222,6 +222,49 @@ std::string NameQuotes(std::string_view text, const NamingSettings& settings) {
     return out;
 }
 
+namespace {
+
+bool DigitAt(std::string_view t, std::size_t i) {
+    return i < t.size() && t[i] >= '0' && t[i] <= '9';
+}
+
+// Two digits at `i` forming a number from 1 to `most`.
+bool TwoDigitsUpTo(std::string_view t, std::size_t i, int most) {
+    if (!DigitAt(t, i) || !DigitAt(t, i + 1)) return false;
+    const int n = (t[i] - '0') * 10 + (t[i + 1] - '0');
+    return n >= 1 && n <= most;
+}
+
+// "dd mm yyyy" at `i` (the caller knows no digit is before it), not followed by more digits.
+bool SplitDateAt(std::string_view t, std::size_t i) {
+    if (!TwoDigitsUpTo(t, i, 31) || t.size() < i + 10 || t[i + 2] != ' ' ||
+        !TwoDigitsUpTo(t, i + 3, 12) || t[i + 5] != ' ')
+        return false;
+    for (std::size_t k = i + 6; k < i + 10; ++k)
+        if (!DigitAt(t, k)) return false;
+    return !DigitAt(t, i + 10);
+}
+
+}  // namespace
+
+std::string RejoinServerForms(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' && i > 0 && DigitAt(text, i - 1) && i + 1 < text.size() &&
+            text[i + 1] == ',' && DigitAt(text, i + 2))
+            continue;  // "1.250 ,50"
+        if ((i == 0 || !DigitAt(text, i - 1)) && SplitDateAt(text, i)) {
+            out.append(text.substr(i, 2)).append("/").append(text.substr(i + 3, 2)).append("/");
+            out.append(text.substr(i + 6, 4));
+            i += 9;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string CharacterSaid(unsigned char c, bool& capital) {
     capital = IsUpperLetter(c);
     if (SignName(c) != nullptr) return SignName(c);

@@ -31,6 +31,13 @@ std::string NameSigns(std::string_view text, const NamingSettings& settings);
 // left as it is: the natural reading that comes before NameSigns drops these signs.
 std::string NameQuotes(std::string_view text, const NamingSettings& settings);
 
+// The written forms that speech-dispatcher's own symbol preprocessing (Debian's configuration
+// as shipped) takes apart, put back where they cannot be anything else: "1.250 ,50" is the
+// amount "1.250,50" (a blank before a comma is never written between digits), and
+// "25 03 2024" the date "25/03/2024" (a day and a month of two digits each and a year of
+// four). Any other text is left as it is.
+std::string RejoinServerForms(std::string_view text);
+
 // The name of one character; `capital` tells whether it is an upper-case letter (the caller
 // then signals it as the setting asks). Empty for a control character.
 std::string CharacterSaid(unsigned char c, bool& capital);

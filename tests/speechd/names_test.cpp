@@ -127,6 +127,34 @@ TEST(SpokenNames, EachModeNamesItsSigns) {
     }
 }
 
+// What speech-dispatcher's symbol preprocessing sends (Debian's configuration as shipped) put
+// back where it can be nothing else; ordinary text with numbers and blanks is left alone.
+TEST(SpokenNames, TheServersTakenApartFormsAreRejoinedOnlyWhereUnambiguous) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"R$ 1.250 ,50 em 25 03 2024", "R$ 1.250,50 em 25/03/2024"},
+        {"O prazo termina em 30 04 2025, \xE0s 23h59.",
+         "O prazo termina em 30/04/2025, \xE0s 23h59."},
+        {"US$ 3.000 ,00 e 3 ,5 km", "US$ 3.000,00 e 3,5 km"},
+        {"25 03 2024", "25/03/2024"},
+        // Left alone: a month past twelve, a day of one digit, a year of two or five digits,
+        // a longer run of numbers, a comma that begins no decimals.
+        {"32 03 2024 e 25 13 2024", "32 03 2024 e 25 13 2024"},
+        {"5 03 2024", "5 03 2024"},
+        {"25 03 24", "25 03 24"},
+        {"25 03 20245", "25 03 20245"},
+        {"125 03 2024", "125 03 2024"},
+        {"de 3 , e 4 ,", "de 3 , e 4 ,"},
+        {"1 2 x\xED"
+         "cara",
+         "1 2 x\xED"
+         "cara"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RejoinServerForms(c.in), c.out) << c.in;
+}
+
 // The natural reading drops quotation marks: those the mode names are named before it.
 TEST(SpokenNames, QuotesNamedBeforeTheNaturalReadingOnlyWhereTheModeNamesThem) {
     NamingSettings all;
