@@ -26,10 +26,20 @@ protected:
             GTEST_SKIP() << "speech-dispatcher is not installed";
         std::string why;
         ASSERT_TRUE(sound_.Start(why)) << why;
+        env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
+        StartServer("LogLevel 3\n");
+    }
+
+    // Starts (or starts again) the server with `configuration`, followed by the lines that
+    // name our module and where the server writes.
+    void StartServer(const std::string& configuration) {
+        server_.Stop();
+        std::filesystem::remove(folder_.path() / "speechd.sock");
         const std::string conf = (folder_.path() / "conf").string();
         std::filesystem::create_directories(conf + "/modules");
+        std::filesystem::create_directories(conf + "/clients");
         std::ofstream(conf + "/speechd.conf")
-            << "LogLevel 3\nLogDir " << Quote(folder_ / "log") << "\n"
+            << configuration << "\nLogDir " << Quote(folder_ / "log") << "\n"
             << "AudioOutputMethod \"pulse\"\n"
             << "AddModule \"kelmar\" \"" << std::getenv("KELMAR_BIN_DIR")
             << "/sd_kelmar\" \"kelmar.conf\"\n"
@@ -37,12 +47,11 @@ protected:
         std::ofstream(conf + "/modules/kelmar.conf")
             << "KelmarConfigFolder \"" << std::getenv("KELMAR_SHARE_DIR") << "\"\n";
         std::filesystem::create_directories(folder_.path() / "log");
-        env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
         server_ = servers::Process(env_ + " KELMAR_BACKEND=headless speech-dispatcher -s -t 0 -C " +
                                    Quote(conf) + " -S " + Quote(folder_ / "speechd.sock") + " >" +
                                    Quote(folder_ / "server.log") + " 2>&1");
         ASSERT_TRUE(servers::WaitFor(
-            [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); }, 10000))
+            [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); }, 60000))
             << servers::Output("cat " + Quote(folder_ / "server.log"));
     }
 
@@ -294,6 +303,49 @@ c.close()
     const double none = said("none");
     EXPECT_GT(said("spell"), none + 0.6);  // "maiúscula" twice
     EXPECT_GT(said("icon"), none + 0.08);  // two tones
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// Under Debian's configuration as shipped the server drops the signs it does not name ("50%"
+// arrives as "50"); the setup command turns that off in the user's own configuration, so that
+// the percentage is heard, and its undo gives back the file exactly as it was.
+TEST_F(SpeechServer, TheSetupCommandLetsTheModuleReadTheTextAsWritten) {
+    const std::string debian = "/etc/speech-dispatcher/speechd.conf";
+    if (!std::filesystem::exists(debian)) GTEST_SKIP() << "no " << debian;
+    const std::string text = Quote("Subiu 50% em 2024.");
+    StartServer(FileText(debian));
+    const double asShipped = SaidFor(text);
+
+    const std::string home = folder_ / "home";
+    const std::string user = home + "/.config/speech-dispatcher/speechd.conf";
+    const std::string setup =
+        Quote(std::string(std::getenv("KELMAR_SOURCE_DIR")) + "/speechd/kelmar-speechd-setup");
+    const std::string run = "env HOME=" + Quote(home) + " XDG_CONFIG_HOME= sh " + setup;
+    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
+    StartServer(FileText(user));
+    const double setUp = SaidFor(text);
+    std::printf("  'Subiu 50%% em 2024.' as shipped %.2f s, set up %.2f s\n", asShipped, setUp);
+    EXPECT_GT(setUp, asShipped + 0.3);  // "por cento"
+
+    ASSERT_EQ(std::system((run + " --desfazer >/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(user));  // the system's counts again
+    // A user's own file is kept and given back byte for byte.
+    std::filesystem::create_directories(home + "/.config/speech-dispatcher");
+    const std::string own = "# mine\nSymbolsPreproc \"char\"\nDefaultRate 20\n";
+    std::ofstream(user) << own;
+    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(FileText(user), "# mine\n#kelmar# SymbolsPreproc \"char\"\nDefaultRate 20\n");
+    ASSERT_EQ(std::system((run + " --desfazer >/dev/null").c_str()), 0);
+    EXPECT_EQ(FileText(user), own);
 }
 
 }  // namespace
