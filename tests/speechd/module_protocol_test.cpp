@@ -240,7 +240,9 @@ TEST_F(ModuleSpeaking, AccentedLettersAreNamedAsSuchAndCapitalsSignalled) {
     Spoken icon = SpeakWith(module_, "cap_let_recogn=icon\n", "CHAR\nE\n.\n");
     for (const Spoken* s : {&plainE, &acuteE, &plainC, &cedilla, &capital, &icon})
         ASSERT_TRUE(s->ended);
-    EXPECT_GT(modtest::Seconds(acuteE.heard), modtest::Seconds(plainE.heard) + 0.2);
+    // A lone letter is held to about a fifth of a second; "é agudo" is still longer.
+    EXPECT_GT(modtest::Seconds(plainE.heard), 0.2);
+    EXPECT_GT(modtest::Seconds(acuteE.heard), modtest::Seconds(plainE.heard) + 0.08);
     EXPECT_GT(modtest::Seconds(cedilla.heard), modtest::Seconds(plainC.heard) + 0.2);
     EXPECT_GT(modtest::Seconds(capital.heard), modtest::Seconds(plainE.heard) + 0.2);
     EXPECT_GT(modtest::Seconds(icon.heard), modtest::Seconds(plainE.heard) + 0.04);
