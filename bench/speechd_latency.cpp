@@ -147,6 +147,7 @@ private:
 
 struct Figures {
     std::vector<double> first, stop;
+    int slowestFirst = -1;  // which sentence waited longest for its first sample
 };
 
 void Print(const char* module, Figures& f) {
@@ -159,6 +160,7 @@ void Print(const char* module, Figures& f) {
     std::printf("%s\n", module);
     show("SPEAK to first sample", f.first);
     show("CANCEL to silence", f.stop);
+    std::printf("  slowest first sample: sentence %d of the run\n", f.slowestFirst + 1);
 }
 
 const char* kSentencesText[] = {
@@ -171,6 +173,33 @@ const char* kSentencesText[] = {
     "Foram vendidas 2.345 unidades no primeiro trimestre do ano passado.",
 };
 
+struct Trial {
+    bool spoke = false;
+    double firstMs = 0, stopMs = 0;
+};
+
+// One sentence: SPEAK to its first sample, then half a second of it, then CANCEL to silence.
+Trial SpeakAndCancel(Client& c, Listener& ears, const char* sentence) {
+    Trial t;
+    c.Ask("SPEAK");
+    const Clock::time_point sent = Clock::now();
+    c.Ask(std::string(sentence) + "\r\n.");
+    Clock::time_point heard;
+    t.spoke = servers::WaitFor([&] { return ears.Loud(sent, Clock::now(), true, heard); }, 5000);
+    if (t.spoke) t.firstMs = Ms(heard - sent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Clock::time_point cancelled = Clock::now();
+    c.Ask("CANCEL SELF");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Clock::time_point last;
+    if (t.spoke && ears.Loud(cancelled, Clock::now(), false, last)) t.stopMs = Ms(last - cancelled);
+    return t;
+}
+
+// The first message the server sends to a module waits for the server to open its own sound
+// output (its log: "Using pulse audio output method", 47 ms to 0.9 s after the text came in,
+// with the module idle meanwhile): whichever module is measured first paid it. Each module's
+// run starts with one message, shown apart, so that the fifty compare the modules alone.
 Figures Measure(const std::string& module, const std::string& socket, Listener& ears) {
     Figures f;
     Client c(socket);
@@ -178,23 +207,16 @@ Figures Measure(const std::string& module, const std::string& socket, Listener& 
     c.Ask("SET SELF CLIENT_NAME root:bench:main");
     c.Ask("SET SELF OUTPUT_MODULE " + module);
     c.Ask("SET SELF LANGUAGE pt-BR");
+    const Trial opening = SpeakAndCancel(c, ears, kSentencesText[0]);
+    std::printf("%s: the run's opening message, to its first sample: %.1f ms\n", module.c_str(),
+                opening.firstMs);
     for (int i = 0; i < kSentences; ++i) {
-        c.Ask("SPEAK");
-        const Clock::time_point sent = Clock::now();
-        c.Ask(std::string(kSentencesText[i % 5]) + "\r\n.");
-        Clock::time_point heard;
-        bool spoke =
-            servers::WaitFor([&] { return ears.Loud(sent, Clock::now(), true, heard); }, 5000);
-        if (spoke) f.first.push_back(Ms(heard - sent));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Clock::time_point cancelled = Clock::now();
-        c.Ask("CANCEL SELF");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        Clock::time_point last;
-        if (spoke) {
-            f.stop.push_back(ears.Loud(cancelled, Clock::now(), false, last) ? Ms(last - cancelled)
-                                                                             : 0.0);
-        }
+        const Trial t = SpeakAndCancel(c, ears, kSentencesText[i % 5]);
+        if (!t.spoke) continue;
+        if (f.first.empty() || t.firstMs > *std::max_element(f.first.begin(), f.first.end()))
+            f.slowestFirst = i;
+        f.first.push_back(t.firstMs);
+        f.stop.push_back(t.stopMs);
     }
     return f;
 }
@@ -246,7 +268,7 @@ int main() {
     servers::Process server(sound.Env() + " KELMAR_BACKEND=headless speech-dispatcher -s -t 0 -C " +
                             servers::Quote(conf) + " -S " + servers::Quote(socket) + " >" +
                             servers::Quote(folder / "server.log") + " 2>&1");
-    if (!servers::WaitFor([&] { return std::filesystem::exists(socket); }, 10000)) {
+    if (!servers::WaitFor([&] { return std::filesystem::exists(socket); }, 60000)) {
         std::printf("speech-dispatcher did not start\n");
         return 1;
     }

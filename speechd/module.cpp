@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "platform/os/cp1252.h"
+#include "platform/sound/voice_stream.h"
 #include "speechd/module_state.h"
 
 namespace spd {
@@ -56,9 +57,38 @@ bool ParseVoiceType(const std::string& value, VoiceType& type) {
     return false;
 }
 
+// NULL: the client set nothing, so the setting goes back to its default. The server sends the
+// settings of each message's own client before it, and a client that chose nothing must not
+// keep what another chose.
+bool ResetSetting(ModuleState& m, const std::string& name) {
+    static const ModuleState defaults;
+    if (name == "rate") m.prosody.rate = defaults.prosody.rate;
+    if (name == "pitch") m.prosody.pitch = defaults.prosody.pitch;
+    if (name == "volume") m.prosody.volume = defaults.prosody.volume;
+    if (name == "punctuation_mode") m.naming.punctuation = defaults.naming.punctuation;
+    if (name == "punctuation_some") m.naming.someSigns.clear();
+    if (name == "punctuation_most") m.naming.mostSigns.clear();
+    if (name == "spelling_mode") m.spelling = defaults.spelling;
+    if (name == "cap_let_recogn") m.naming.capitals = defaults.naming.capitals;
+    if (name == "voice" || name == "voice_type") m.voiceType = defaults.voiceType;
+    if (name == "synthesis_voice") m.synthesisVoice.clear();
+    if (name == "language") m.language = defaults.language;
+    return true;
+}
+
+// A voice name that is none of ours (a language such as "pt-BR", "None", another module's
+// voice) is what a client sends when it means the language's voice: that voice speaks, as
+// the other modules do, instead of the message being refused and the client left waiting.
+bool SetSynthesisVoice(ModuleState& m, const std::string& value) {
+    m.synthesisVoice = KnownVoiceName(value) ? value : std::string();
+    if (m.synthesisVoice.empty())
+        Log(m, 4, "voice " + OneLine(value) + " is not ours: the default voice speaks");
+    return true;
+}
+
 // One setting of SET; false when the name or the value is not one we take.
 bool ApplySetting(ModuleState& m, const std::string& name, const std::string& value) {
-    if (value == "NULL") return true;  // left to our default
+    if (value == "NULL") return ResetSetting(m, name);
     if (name == "rate") return ParseNumber(value, m.prosody.rate);
     if (name == "pitch") return ParseNumber(value, m.prosody.pitch);
     if (name == "volume") return ParseNumber(value, m.prosody.volume);
@@ -72,23 +102,28 @@ bool ApplySetting(ModuleState& m, const std::string& name, const std::string& va
     if (name == "spelling_mode") return ParseSwitch(value, m.spelling);
     if (name == "cap_let_recogn") return ParseCapitalMode(value, m.naming.capitals);
     if (name == "voice" || name == "voice_type") return ParseVoiceType(value, m.voiceType);
-    if (name == "synthesis_voice") {
-        if (!KnownVoiceName(value)) return false;
-        m.synthesisVoice = value;
-        return true;
-    }
+    if (name == "synthesis_voice") return SetSynthesisVoice(m, value);
     if (name == "language") {
         // Every text is read as Portuguese; another language is taken, and noted.
-        if (value.rfind("pt", 0) != 0) Log(m, 3, "only Portuguese is spoken; language " + value);
+        if (value.rfind("pt", 0) != 0)
+            Log(m, 3, "only Portuguese is spoken; language " + OneLine(value));
         m.language = value;
         return true;
     }
     return false;
 }
 
-bool ApplyAudioSetting(ModuleState& m, const std::string& name, const std::string& value) {
+// Our own device is opened when the server asks for it, so that one that cannot open is said
+// in the reply rather than found out by a listener hearing nothing.
+bool ApplyAudioSetting(ModuleState& m, const std::string& name, const std::string& value,
+                       bool& deviceFailed) {
     if (name == "audio_output_method") {
         m.serverAudio = value == "server";
+        if (m.serverAudio) return true;
+        const int rate = VoiceSampleRate(ChosenVoice(m));
+        deviceFailed = !plat::OpenVoiceStream(rate);
+        m.deviceRate = deviceFailed ? 0 : rate;
+        if (deviceFailed) Log(m, 1, "the sound device could not be opened: " + OneLine(value));
         return true;
     }
     return name.rfind("audio_", 0) == 0;  // the other devices' own settings: ours is fixed
@@ -97,13 +132,16 @@ bool ApplyAudioSetting(ModuleState& m, const std::string& name, const std::strin
 std::string SettingsReply(ModuleState& m, const Command& c) {
     if (c.badSyntax) return Reply::kBadSyntax;
     bool allTaken = true;
+    bool deviceFailed = false;
     for (const Setting& s : c.settings) {
-        bool taken = c.kind == CommandKind::Audio ? ApplyAudioSetting(m, s.first, s.second)
-                                                  : ApplySetting(m, s.first, s.second);
-        if (!taken) Log(m, 3, "setting not taken: " + s.first + "=" + s.second);
+        bool taken = c.kind == CommandKind::Audio
+                         ? ApplyAudioSetting(m, s.first, s.second, deviceFailed)
+                         : ApplySetting(m, s.first, s.second);
+        if (!taken) Log(m, 3, "setting not taken: " + OneLine(s.first + "=" + s.second));
         allTaken = allTaken && taken;
     }
     if (!allTaken) return Reply::kInvalid;
+    if (deviceFailed) return Reply::kAudioFailed;
     return c.kind == CommandKind::Audio ? Reply::kAudioInitialised : Reply::kSettingsReceived;
 }
 
@@ -157,6 +195,12 @@ void ListVoices(ModuleState& m) {
     Send(m, list + Reply::kVoicesSent + "\n");
 }
 
+bool RoomInQueue(const ModuleState& m, std::size_t bytes) {
+    std::size_t queued = bytes;
+    for (const Message& message : m.queue) queued += message.text.size();
+    return m.queue.size() < kMostQueuedMessages && queued <= kMostQueuedBytes;
+}
+
 void TakeMessage(ModuleState& m, Command& c) {
     if (c.tooLong) {
         Log(m, 2, "message refused: longer than " + std::to_string(kLongestMessage) + " bytes");
@@ -168,8 +212,23 @@ void TakeMessage(ModuleState& m, Command& c) {
         Send(m, std::string(Reply::kCantSpeak) + "\n");
         return;
     }
+    if (!RoomInQueue(m, c.text.size())) {
+        Log(m, 2, "message refused: too many messages are waiting");
+        Send(m, std::string(Reply::kCantSpeak) + "\n");
+        return;
+    }
     m.queue.push_back({c.kind, std::move(c.text)});
     Send(m, std::string(Reply::kSpeaking) + "\n");
+}
+
+// Every message accepted ends with its events, one stopped before it began too: a client
+// waits for them.
+void CancelQueued(ModuleState& m) {
+    for (Message& message : m.queue) {
+        message.cancelled = true;
+        message.text.clear();
+        message.text.shrink_to_fit();
+    }
 }
 
 }  // namespace
@@ -229,7 +288,7 @@ void HandleCommand(ModuleState& m, Command& c) {
             TakeMessage(m, c);
             break;
         case CommandKind::Stop:
-            m.queue.clear();
+            CancelQueued(m);
             m.stopRequested = m.speaking;
             break;
         case CommandKind::Pause:

@@ -26,6 +26,9 @@ constexpr int kPiecesPerSecond = 25;
 constexpr double kServerAheadSeconds = 0.12;
 constexpr double kDeviceAheadSeconds = 0.08;
 constexpr std::size_t kLongestSentence = 400;
+constexpr std::size_t kLongestSaid = 600;
+constexpr double kShortestAloneSeconds = 0.2;
+constexpr double kMostStretch = 5.0;
 constexpr int kSilent = 64;  // below it a sample is silence
 constexpr int kToneHz = 1200;
 constexpr int kToneMs = 60;
@@ -107,12 +110,62 @@ bool Tone(ModuleState& m, int rate) {
     return Deliver(m, tone.data(), tone.size(), rate);
 }
 
-bool Say(ModuleState& m, const std::string& words) {
+// The end of a piece of at most `longest` bytes of the text from `from`: after its last blank,
+// or at the limit when it has none. Only the piece is searched.
+std::size_t CutAtBlank(const std::string& text, std::size_t from, std::size_t longest) {
+    const std::size_t limit = std::min(text.size(), from + longest);
+    if (limit == text.size()) return limit;
+    const std::size_t blank = std::string_view(text).substr(from, limit - from).rfind(' ');
+    return blank != std::string_view::npos && blank > 0 ? from + blank + 1 : limit;
+}
+
+bool SayPiece(ModuleState& m, const std::string& words, double stretch = 1.0) {
     const VoiceId voice = ChosenVoice(m);
     const int rate = VoiceSampleRate(voice);
-    return SpeakWithVoice(
-        voice, words, m.prosody,
-        [&m, rate](const std::int16_t* s, std::size_t n) { return Deliver(m, s, n, rate); });
+    Prosody prosody = m.prosody;
+    prosody.stretch = stretch;
+    return SpeakWithVoice(voice, words, prosody, [&m, rate](const std::int16_t* s, std::size_t n) {
+        return Deliver(m, s, n, rate);
+    });
+}
+
+// Seconds from the first sound to the last of what the voice says for `words`.
+// Measured at full volume, so that a quiet setting does not make it seem shorter.
+double HeardSeconds(ModuleState& m, const std::string& words) {
+    const VoiceId voice = ChosenVoice(m);
+    Prosody full = m.prosody;
+    full.volume = Prosody{}.volume;
+    std::ptrdiff_t sample = 0, first = -1, last = -1;
+    SpeakWithVoice(voice, words, full, [&](const std::int16_t* s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i, ++sample) {
+            if (std::abs(int{s[i]}) < kSilent) continue;
+            if (first < 0) first = sample;
+            last = sample;
+        }
+        return true;
+    });
+    return first < 0 ? 0 : static_cast<double>(last - first) / VoiceSampleRate(voice);
+}
+
+// A character said alone (a screen reader moving by letters says little else): a name of one
+// short syllable ("a", "é") would pass as a blip, so it is held until it lasts long enough to
+// be understood, but never more than the slowest a listener would bear.
+bool SayAlone(ModuleState& m, const std::string& name) {
+    const double seconds = HeardSeconds(m, name);
+    const double stretch =
+        seconds > 0 ? std::clamp(kShortestAloneSeconds / seconds, 1.0, kMostStretch) : 1.0;
+    return SayPiece(m, name, stretch);
+}
+
+// A voice gives its first sound only once it has read all it was given, and a sentence whose
+// signs are named may say many times its own length: it is given in pieces.
+bool Say(ModuleState& m, const std::string& words) {
+    for (std::size_t from = 0; from < words.size();) {
+        const std::size_t end = CutAtBlank(words, from, kLongestSaid);
+        if (!SayPiece(m, words.substr(from, end - from))) return false;
+        from = end;
+    }
+    return true;
 }
 
 // The end of the sentence that starts at `from`: after a sign that ends one and a blank, or at
@@ -125,9 +178,31 @@ std::size_t SentenceEnd(const std::string& text, std::size_t from) {
                           (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n')))
             return i + 1;
     }
-    if (limit == text.size()) return limit;
-    const std::size_t blank = text.rfind(' ', limit - 1);
-    return blank != std::string::npos && blank > from ? blank + 1 : limit;
+    return CutAtBlank(text, from, kLongestSentence);
+}
+
+// A sentence read naturally, its signs named, each word that begins with a capital marked as
+// the client asked: the word "maiúscula" before it, or the tone.
+bool SaySentence(ModuleState& m, const std::string& read) {
+    if (m.naming.capitals == CapitalMode::None) return Say(m, NameSigns(read, m.naming));
+    const int rate = VoiceSampleRate(ChosenVoice(m));
+    std::string spelled;
+    for (const TextPiece& piece : CutAtCapitals(read)) {
+        if (m.naming.capitals == CapitalMode::Spell) {
+            if (piece.capital) spelled += std::string(" ") + kCapitalWord + " ";
+            spelled += piece.text;
+            continue;
+        }
+        if (piece.capital && !Tone(m, rate)) return false;
+        if (!Say(m, NameSigns(piece.text, m.naming))) return false;
+    }
+    return spelled.empty() || Say(m, NameSigns(spelled, m.naming));
+}
+
+// A sentence as the natural reading should have it: the forms the server took apart put
+// together again, the quotation marks the mode names named before the reading drops them.
+std::string Prepared(const ModuleState& m, const std::string& sentence) {
+    return NameQuotes(RejoinServerForms(sentence), m.naming);
 }
 
 bool SpeakText(ModuleState& m, const std::string& text) {
@@ -135,11 +210,15 @@ bool SpeakText(ModuleState& m, const std::string& text) {
         const std::size_t end = SentenceEnd(text, from);
         const std::string sentence = text.substr(from, end - from);
         from = end;
+        // A sentence may say nothing (signs not named) and so send no sound, between whose
+        // pieces a STOP would be read: it is looked for here too.
+        ServiceInput(m, 0);
+        if (m.stopRequested) return false;
         if (ptbr::Trim(sentence).empty()) continue;
-        const std::string said = m.spelling
-                                     ? SpelledText(sentence, m.naming)
-                                     : NameSigns(ReadFor(ChosenVoice(m), sentence), m.naming);
-        if (!Say(m, said)) return false;
+        const bool goOn = m.spelling
+                              ? Say(m, SpelledText(sentence, m.naming))
+                              : SaySentence(m, ReadFor(ChosenVoice(m), Prepared(m, sentence)));
+        if (!goOn) return false;
     }
     return true;
 }
@@ -173,7 +252,7 @@ bool SpeakSsml(ModuleState& m, const std::string& ssml) {
 
 bool SpeakCharacter(ModuleState& m, const std::string& utf8) {
     const std::string bytes = plat::Utf8ToCp1252(utf8);
-    if (bytes.empty()) return SpeakText(m, utf8);  // none of ours: its text as it comes
+    if (bytes.empty()) return Say(m, SpokenText(utf8));  // none of ours: "símbolo" and its code
     bool capital = false;
     const std::string name = CharacterSaid(static_cast<unsigned char>(bytes[0]), capital);
     if (capital && m.naming.capitals == CapitalMode::Icon &&
@@ -184,7 +263,8 @@ bool SpeakCharacter(ModuleState& m, const std::string& utf8) {
     // name "\xE9" of the letter e it would say "\xE9 agudo", so it gets the letter.
     const bool frontEndNames = name.size() == 1 && ChosenVoice(m) == VoiceId::Natural;
     const std::string said = frontEndNames ? bytes.substr(0, 1) : name;
-    return Say(m, spellCapital ? std::string(kCapitalWord) + " " + said : said);
+    if (spellCapital && !Say(m, kCapitalWord)) return false;
+    return SayAlone(m, said);
 }
 
 bool SpeakMessage(ModuleState& m, const Message& message) {
@@ -192,11 +272,11 @@ bool SpeakMessage(ModuleState& m, const Message& message) {
         case CommandKind::Char:
             return SpeakCharacter(m, message.text);
         case CommandKind::Key:
-            return Say(m, KeySaid(plat::Utf8ToCp1252(message.text)));
+            return SayAlone(m, KeySaid(plat::Utf8ToCp1252(message.text)));
         case CommandKind::SoundIcon:
             // The server plays its own sound icons.
             Begin(m);
-            Send(m, "706-" + message.text.substr(0, message.text.find('\n')) + "\n706 ICON\n");
+            Send(m, SoundIconEvent(message.text.substr(0, message.text.find('\n'))));
             return true;
         default:
             return SpeakSsml(m, message.text);
@@ -232,8 +312,9 @@ void SpeakNextMessage(ModuleState& m) {
     Message message = std::move(m.queue.front());
     m.queue.pop_front();
     m.speaking = true;
-    m.stopRequested = m.pauseRequested = m.begun = false;
-    const bool finished = SpeakMessage(m, message) && !m.stopRequested;
+    m.pauseRequested = m.begun = false;
+    m.stopRequested = message.cancelled;
+    const bool finished = !message.cancelled && SpeakMessage(m, message) && !m.stopRequested;
     EndMessage(m, finished);
     if (m.quitReplyDue) Send(m, std::string(Reply::kQuit) + "\n");
     m.quitReplyDue = false;

@@ -13,8 +13,14 @@ namespace spd {
 
 struct Message {
     CommandKind kind = CommandKind::Speak;
-    std::string text;  // UTF-8, as received
+    std::string text;        // UTF-8, as received
+    bool cancelled = false;  // stopped before it began: only its events are due
 };
+
+// What may wait behind the message being spoken: the server sends one message at a time, so
+// more is a client flooding it, refused rather than held without bound.
+inline constexpr std::size_t kMostQueuedMessages = 64;
+inline constexpr std::size_t kMostQueuedBytes = 8u << 20;
 
 enum class VoiceType { First, Second };
 

@@ -25,12 +25,13 @@ constexpr int kNaturalRate = 16000;
 constexpr int kDiphoneRate = 11025;
 constexpr double kSlowestWpm = 130;
 constexpr double kFastestWpm = 450;
-// Words per minute of the engine at duration factor 1, measured over the benchmark's
-// sentences; the factor for a rate is this over the rate's words per minute.
-constexpr double kNaturalWpmAtOne = 175;
-// Words per minute of the diphone voice's five speed levels on running text read naturally
-// (bench/voice_pace); a rate takes the level nearest to its words per minute.
-constexpr double kDiphoneLevelWpm[5] = {132, 167, 211, 264, 441};
+// Words per minute of the engine at duration factor 1, measured on the module's own reading of
+// running text; the factor for a rate is this over the rate's words per minute.
+constexpr double kNaturalWpmAtOne = 164;
+// Words per minute of the diphone voice's five speed levels as the module speaks them (words by
+// the letter-to-sound rules, pauses after signs), on running text. A rate takes the slowest
+// level at least as fast as it, and holds its vowels longer to come down to the rate's pace.
+constexpr double kDiphoneLevelWpm[5] = {164, 215, 280, 362, 546};
 constexpr std::size_t kLongestRun = 900;  // what the letter-to-sound rules take at once
 constexpr int kLongestDigitRun = 15;      // longer runs of digits are said digit by digit
 constexpr const char* kPauseSigns = ".,;:!?";
@@ -70,14 +71,15 @@ std::string NaturalProblem() {
 }
 
 int LevelFor(int rate) {
-    double wpm = WordsPerMinute(rate);
-    int best = 1;
-    for (int level = 1; level <= 5; ++level) {
-        if (std::abs(kDiphoneLevelWpm[level - 1] - wpm) <
-            std::abs(kDiphoneLevelWpm[best - 1] - wpm))
-            best = level;
-    }
-    return best;
+    const double wpm = WordsPerMinute(rate);
+    int level = 1;
+    while (level < 5 && kDiphoneLevelWpm[level - 1] < wpm) ++level;
+    return level;
+}
+
+// What the vowels are held for, beyond the level's own pace, to come down to the rate's.
+double DiphoneStretch(int rate) {
+    return std::max(1.0, kDiphoneLevelWpm[LevelFor(rate) - 1] / WordsPerMinute(rate));
 }
 
 bool StartDiphoneLevel(int level, std::string& problem) {
@@ -103,7 +105,7 @@ std::int16_t Scaled(int sample, double gain) {
 // ---- the natural voice ----
 
 bool SpeakNatural(const std::string& text, const Prosody& p, const SampleSink& sink) {
-    const double duration = kNaturalWpmAtOne / WordsPerMinute(p.rate);
+    const double duration = kNaturalWpmAtOne / WordsPerMinute(p.rate) * p.stretch;
     tts::SetNoreaFactors(duration, std::pow(2.0, std::clamp(p.pitch, -100, 100) / 200.0));
     const double gain = Gain(p);
     std::vector<std::int16_t>& out = Voices().samples;
@@ -136,7 +138,7 @@ bool HandOnDiphoneSamples(double gain, const SampleSink& sink) {
 
 // SpeakPhonemes' reading of a phoneme string, each unit handed on as soon as it is assembled
 // instead of the whole buffer played through the wave output.
-bool SayPhonemes(const std::string& phonemes, double gain, const SampleSink& sink) {
+bool SayPhonemes(const std::string& phonemes, double gain, double stretch, const SampleSink& sink) {
     DiphoneSynth& s = Synth();
     ClearSpeechBuffer();
     s.stressed = false;
@@ -146,7 +148,7 @@ bool SayPhonemes(const std::string& phonemes, double gain, const SampleSink& sin
         if (token.pause) {
             AppendSilence(token.pauseSamples);
         } else {
-            SaySyllable(token.text, 1.0);
+            SaySyllable(token.text, stretch);
         }
         if (cursor < phonemes.size() && phonemes[cursor - 1] != ' ') AppendSilence(s.wordGap);
         if (!HandOnDiphoneSamples(gain, sink)) return false;
@@ -205,6 +207,7 @@ bool SpeakDiphone(const std::string& text, const Prosody& p, const SampleSink& s
     std::string problem;
     if (level != Voices().diphoneLevel && !StartDiphoneLevel(level, problem)) return true;
     const double gain = Gain(p);
+    const double stretch = p.stretch * DiphoneStretch(p.rate);
     const std::string words = DiphoneWords(text);
     std::size_t from = 0;
     while (from < words.size()) {
@@ -216,7 +219,8 @@ bool SpeakDiphone(const std::string& text, const Prosody& p, const SampleSink& s
             end = blank != std::string::npos && blank > from ? blank + 1 : from + kLongestRun;
         }
         const std::string run = words.substr(from, end - from);
-        if (!ptbr::Trim(run).empty() && !SayPhonemes(TextToPhonemes(run), gain, sink)) return false;
+        if (!ptbr::Trim(run).empty() && !SayPhonemes(TextToPhonemes(run), gain, stretch, sink))
+            return false;
         from = end;
         if (end == sign) {
             if (!DiphonePause(PauseAfter(words[sign]), gain, sink)) return false;

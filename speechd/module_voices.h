@@ -38,6 +38,9 @@ struct Prosody {
     int rate = 0;
     int pitch = 0;
     int volume = 100;
+    // How much longer than the rate's pace each sound is held: a letter said alone is held
+    // longer, to be understood.
+    double stretch = 1.0;
 };
 // Words per minute for a rate: from 130 at -100 to 450 at 100, each step the same ratio.
 double WordsPerMinute(int rate);

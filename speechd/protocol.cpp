@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/os/visible_text.h"
+
 namespace spd {
 
 namespace {
@@ -194,11 +196,20 @@ std::string PauseEvent() {
     return "704 PAUSE\n";
 }
 
+std::string OneLine(std::string_view text) {
+    // A line feed would end the line early; the other controls would reach whoever shows it.
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    return plat::VisibleText(line);
+}
+
 std::string IndexMarkEvent(std::string_view name) {
-    std::string event = "700-";
-    // A name is one line: a line feed in it would end the event early.
-    for (char c : name) event += (c == '\n' || c == '\r') ? ' ' : c;
-    return event + "\n700 INDEX MARK\n";
+    return "700-" + OneLine(name) + "\n700 INDEX MARK\n";
+}
+
+std::string SoundIconEvent(std::string_view name) {
+    return "706-" + OneLine(name.substr(0, kLongestEventName)) + "\n706 ICON\n";
 }
 
 std::string AudioEvent(const std::int16_t* samples, std::size_t count, int rate) {

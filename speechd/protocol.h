@@ -93,6 +93,12 @@ std::string EndEvent();
 std::string StopEvent();
 std::string PauseEvent();
 std::string IndexMarkEvent(std::string_view name);
+// The longest name an event carries (a mark's, a sound icon's); the caller cuts it.
+inline constexpr std::size_t kLongestEventName = 256;
+std::string SoundIconEvent(std::string_view name);
+// Text from a client made fit for one line of an event or the log: line feeds become blanks,
+// control characters and malformed UTF-8 are shown escaped.
+std::string OneLine(std::string_view text);
 // A piece of 16-bit mono samples for the server to play, its bytes escaped so that no line
 // feed appears in them.
 std::string AudioEvent(const std::int16_t* samples, std::size_t count, int rate);

@@ -1,8 +1,9 @@
 #include "speechd/ssml.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "platform/os/cp1252.h"
+#include "speechd/spoken_names.h"
 
 namespace spd {
 
@@ -15,13 +16,15 @@ constexpr long kLastCodePoint = 0x10FFFF;
 struct SsmlReader {
     std::string_view in;
     std::size_t at = 0;
-    std::string text;  // UTF-8 of the text piece being read
+    bool searched = false;
+    std::size_t close = std::string_view::npos;  // see NextClose
+    std::string text;                            // UTF-8 of the text piece being read
     std::vector<SsmlPiece> pieces;
 };
 
 void EndText(SsmlReader& r) {
     if (r.text.empty()) return;
-    std::string bytes = plat::Utf8ToCp1252(r.text);
+    std::string bytes = SpokenText(r.text);
     r.text.clear();
     if (!r.pieces.empty() && r.pieces.back().kind == SsmlPieceKind::Text) {
         r.pieces.back().text += bytes;
@@ -67,8 +70,9 @@ bool DecodeEntity(std::string_view name, std::string& out) {
 }
 
 void ReadEntity(SsmlReader& r) {
-    std::size_t semicolon = r.in.find(';', r.at + 1);
-    if (semicolon != std::string_view::npos && semicolon - r.at <= kLongestEntity &&
+    // Only as far as the longest entity: an "&" that never closes costs no search to the end.
+    std::size_t semicolon = r.in.substr(0, r.at + kLongestEntity + 1).find(';', r.at + 1);
+    if (semicolon != std::string_view::npos &&
         DecodeEntity(r.in.substr(r.at + 1, semicolon - r.at - 1), r.text)) {
         r.at = semicolon + 1;
         return;
@@ -148,11 +152,24 @@ void TakeTag(SsmlReader& r, std::string_view tag) {
     }
 }
 
-// A "<" that opens no tag (no ">" after it) is a character of the text.
+// The first ">" after the "<" at `at`. The one found before is still that one unless `at` has
+// passed it (`at` only grows), so a text of many "<" and no ">" is searched once, not once for
+// each "<".
+std::size_t NextClose(SsmlReader& r) {
+    const std::size_t from = r.at + 1;
+    if (!r.searched || (r.close != std::string_view::npos && r.close < from)) {
+        r.close = r.in.find('>', from);
+        r.searched = true;
+    }
+    return r.close;
+}
+
+// A "<" that opens no tag (no ">" after it before another "<") is a character of the text.
 void ReadTag(SsmlReader& r) {
-    std::size_t close = r.in.find('>', r.at + 1);
-    std::size_t reopen = r.in.find('<', r.at + 1);
-    if (close == std::string_view::npos || (reopen != std::string_view::npos && reopen < close)) {
+    const std::size_t close = NextClose(r);
+    const bool opens = close != std::string_view::npos &&
+                       r.in.substr(0, close).find('<', r.at + 1) == std::string_view::npos;
+    if (!opens) {
         r.text += '<';
         ++r.at;
         return;
@@ -169,15 +186,21 @@ void ReadTag(SsmlReader& r) {
 std::vector<SsmlPiece> ReadSsml(std::string_view utf8) {
     SsmlReader r;
     r.in = utf8;
+    r.text.reserve(utf8.size());
     while (r.at < r.in.size()) {
         const char c = r.in[r.at];
-        if (c == '<') {
+        if (c == '<' && NextClose(r) != std::string_view::npos) {
             ReadTag(r);
         } else if (c == '&') {
             ReadEntity(r);
         } else {
-            r.text += c;
-            ++r.at;
+            // Plain text up to the next sign of markup taken in one piece; with no ">" left,
+            // no "<" can open a tag any more and is plain text too.
+            const bool tagsLeft = NextClose(r) != std::string_view::npos;
+            const std::size_t end =
+                std::min(r.in.size(), r.in.find_first_of(tagsLeft ? "<&" : "&", r.at + 1));
+            r.text.append(r.in.substr(r.at, end - r.at));
+            r.at = end;
         }
     }
     EndText(r);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "speechd/protocol.h"
+
 namespace spd {
 
 enum class SsmlPieceKind { Text, Mark, Break };
@@ -19,7 +21,7 @@ struct SsmlPiece {
 // The longest pause a <break/> makes; a longer one is cut to it.
 inline constexpr int kLongestBreakMs = 5000;
 // The longest mark name kept; a longer one is cut.
-inline constexpr std::size_t kLongestMarkName = 256;
+inline constexpr std::size_t kLongestMarkName = kLongestEventName;
 
 // Pieces in order; neighbouring texts are joined.
 std::vector<SsmlPiece> ReadSsml(std::string_view utf8);

@@ -29,7 +29,9 @@ struct Heard {
 
 class ModulePipe {
 public:
-    explicit ModulePipe(const std::string& program, std::vector<std::string> env = {}) {
+    // What the program writes on its standard error goes to `errorFile` when one is named.
+    explicit ModulePipe(const std::string& program, std::vector<std::string> env = {},
+                        const std::string& errorFile = {}) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -37,7 +39,11 @@ public:
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
             int null = ::open("/dev/null", O_WRONLY);
-            if (!std::getenv("KELMAR_MODULE_LOG")) ::dup2(null, 2);
+            if (!errorFile.empty()) {
+                ::dup2(::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            } else if (!std::getenv("KELMAR_MODULE_LOG")) {
+                ::dup2(null, 2);
+            }
             ::close(in[1]);
             ::close(out[0]);
             for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
@@ -68,6 +74,7 @@ public:
             done += static_cast<std::size_t>(n);
         }
     }
+    pid_t Pid() const { return pid_; }
     void CloseInput() {
         ::close(to_);
         to_ = -1;
@@ -149,6 +156,20 @@ private:
     int from_ = -1;
     std::string buffer_;
 };
+
+// The built module, reading the build's own configuration whatever is installed on the
+// machine; set by the tests' main, so read when a test runs.
+inline std::string Module() {
+    return std::string(std::getenv("KELMAR_BIN_DIR")) + "/sd_kelmar";
+}
+inline std::vector<std::string> BuildEnvironment() {
+    return {"KELMAR_BACKEND=headless",
+            "KELMAR_WINDIR=" + std::string(std::getenv("KELMAR_SHARE_DIR"))};
+}
+
+inline bool IsEnd(const std::string& line) {
+    return line == "702 END" || line == "703 STOP" || line == "704 PAUSE";
+}
 
 inline double Seconds(const Heard& heard) {
     return heard.rate > 0 ? static_cast<double>(heard.samples.size()) / heard.rate : 0;

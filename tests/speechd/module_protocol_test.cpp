@@ -11,22 +11,11 @@
 
 namespace {
 
+using modtest::BuildEnvironment;
 using modtest::Heard;
+using modtest::IsEnd;
+using modtest::Module;
 using modtest::ModulePipe;
-
-// Set by the tests' main, so read when a test runs. The module reads the build's own
-// configuration, whatever is installed on the machine.
-std::string Module() {
-    return std::string(std::getenv("KELMAR_BIN_DIR")) + "/sd_kelmar";
-}
-std::vector<std::string> BuildEnvironment() {
-    return {"KELMAR_BACKEND=headless",
-            "KELMAR_WINDIR=" + std::string(std::getenv("KELMAR_SHARE_DIR"))};
-}
-
-bool IsEnd(const std::string& line) {
-    return line == "702 END" || line == "703 STOP" || line == "704 PAUSE";
-}
 
 // An expected line; one ending in "*" is matched by its beginning.
 bool Matches(const std::string& expected, const std::string& line) {
@@ -61,8 +50,11 @@ const Exchange kExchanges[] = {
      {"203 OK RECEIVING SETTINGS", "303 ERROR INVALID PARAMETER OR VALUE"}},
     {"SET\npunctuation_mode=loud\n.\n",
      {"203 OK RECEIVING SETTINGS", "303 ERROR INVALID PARAMETER OR VALUE"}},
-    {"SET\nsynthesis_voice=nobody\n.\n",
-     {"203 OK RECEIVING SETTINGS", "303 ERROR INVALID PARAMETER OR VALUE"}},
+    // A voice that is none of ours (a language, "None") falls back to the default voice: a
+    // refused SET would leave the client's message unspoken.
+    {"SET\nsynthesis_voice=nobody\n.\n", {"203 OK RECEIVING SETTINGS", "203 OK SETTINGS RECEIVED"}},
+    {"SET\nsynthesis_voice=pt-BR\n.\n", {"203 OK RECEIVING SETTINGS", "203 OK SETTINGS RECEIVED"}},
+    {"SET\nsynthesis_voice=None\n.\n", {"203 OK RECEIVING SETTINGS", "203 OK SETTINGS RECEIVED"}},
     {"SET\na line without an equals sign\n.\n",
      {"203 OK RECEIVING SETTINGS", "302 ERROR BAD SYNTAX"}},
     {"HELLO\n", {"300 ERR UNKNOWN COMMAND"}},
@@ -86,6 +78,19 @@ const Exchange kExchanges[] = {
      {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "701 BEGIN", "702 END"}},
     {"SOUND_ICON\nmessage\n.\n",
      {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "701 BEGIN", "706-message", "706 ICON",
+      "702 END"}},
+    // Stopped before it began, in the same write: it still ends with an event.
+    {"SPEAK\nUma frase.\n.\nSTOP\n",
+     {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "701 BEGIN", "703 STOP"}},
+    {"SPEAK\nUma.\n.\nSPEAK\nDuas.\n.\nSTOP\n",
+     {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "202 OK RECEIVING MESSAGE", "200 OK SPEAKING",
+      "701 BEGIN", "703 STOP", "701 BEGIN", "703 STOP"}},
+    // Control bytes of a client's names never reach the server's lines raw.
+    {"SPEAK\n<speak>a<mark name=\"m\x1b]0;t\x07\"/>b</speak>\n.\n",
+     {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "701 BEGIN", "700-m\\x1B]0;t\\x07",
+      "700 INDEX MARK", "702 END"}},
+    {"SOUND_ICON\nbip\x1b[2J\n.\n",
+     {"202 OK RECEIVING MESSAGE", "200 OK SPEAKING", "701 BEGIN", "706-bip\\x1B[2J", "706 ICON",
       "702 END"}},
     {"QUIT\n", {"210 OK QUIT"}},
 };
@@ -235,7 +240,9 @@ TEST_F(ModuleSpeaking, AccentedLettersAreNamedAsSuchAndCapitalsSignalled) {
     Spoken icon = SpeakWith(module_, "cap_let_recogn=icon\n", "CHAR\nE\n.\n");
     for (const Spoken* s : {&plainE, &acuteE, &plainC, &cedilla, &capital, &icon})
         ASSERT_TRUE(s->ended);
-    EXPECT_GT(modtest::Seconds(acuteE.heard), modtest::Seconds(plainE.heard) + 0.2);
+    // A lone letter is held to about a fifth of a second; "é agudo" is still longer.
+    EXPECT_GT(modtest::Seconds(plainE.heard), 0.2);
+    EXPECT_GT(modtest::Seconds(acuteE.heard), modtest::Seconds(plainE.heard) + 0.08);
     EXPECT_GT(modtest::Seconds(cedilla.heard), modtest::Seconds(plainC.heard) + 0.2);
     EXPECT_GT(modtest::Seconds(capital.heard), modtest::Seconds(plainE.heard) + 0.2);
     EXPECT_GT(modtest::Seconds(icon.heard), modtest::Seconds(plainE.heard) + 0.04);

@@ -102,21 +102,94 @@ TEST(SpokenNames, EachModeNamesItsSigns) {
         const char* out;
     } cases[] = {
         {PunctuationMode::None, "a @ b, (c).", "a   b,  c ."},
-        {PunctuationMode::Some, "a @ b, (c).",
-         "a  arr\xF4"
-         "ba  b,  c ."},
+        {PunctuationMode::Some, "a @ b, (c).", "a  arroba  b,  c ."},
         {PunctuationMode::Most, "a @ b, (c).",
-         "a  arr\xF4"
-         "ba  b,  abre par\xEAnteses c fecha par\xEAnteses ."},
+         "a  arroba  b,  abre par\xEAnteses c fecha par\xEAnteses ."},
         {PunctuationMode::All, "a, b.", "a v\xEDrgula,  b ponto. "},
         {PunctuationMode::None, "guarda-chuva d'\xE1gua", "guarda-chuva d'\xE1gua"},
-        {PunctuationMode::All, "guarda-chuva", "guarda tra\xE7o chuva"},
+        {PunctuationMode::All, "guarda-chuva",
+         "guarda h\xED"
+         "fen chuva"},
+        // "all" names every sign: quotation marks, the apostrophe, the dashes.
+        {PunctuationMode::All,
+         "\"a\" \xAB"
+         "b\xBB c'd e \x96 f \x97",
+         " aspas a aspas   aspas angulares esquerdas b aspas angulares direitas  c "
+         "ap\xF3strofo d e  meia risca  f  travess\xE3o "},
+        // A sign of money is a word of the amount at every mode.
+        {PunctuationMode::None, "custa 5 \x80 hoje", "custa 5  euro  hoje"},
+        {PunctuationMode::Most, "custa 5 \x80 hoje", "custa 5  euro  hoje"},
     };
     for (const Case& c : cases) {
         NamingSettings s;
         s.punctuation = c.mode;
         EXPECT_EQ(NameSigns(c.in, s), c.out) << c.in;
     }
+}
+
+// What speech-dispatcher's symbol preprocessing sends (Debian's configuration as shipped) put
+// back where it can be nothing else; ordinary text with numbers and blanks is left alone.
+TEST(SpokenNames, TheServersTakenApartFormsAreRejoinedOnlyWhereUnambiguous) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"R$ 1.250 ,50 em 25 03 2024", "R$ 1.250,50 em 25/03/2024"},
+        {"O prazo termina em 30 04 2025, \xE0s 23h59.",
+         "O prazo termina em 30/04/2025, \xE0s 23h59."},
+        {"US$ 3.000 ,00 e 3 ,5 km", "US$ 3.000,00 e 3,5 km"},
+        {"25 03 2024", "25/03/2024"},
+        // Left alone: a month past twelve, a day of one digit, a year of two or five digits,
+        // a longer run of numbers, a comma that begins no decimals.
+        {"32 03 2024 e 25 13 2024", "32 03 2024 e 25 13 2024"},
+        {"5 03 2024", "5 03 2024"},
+        {"25 03 24", "25 03 24"},
+        {"25 03 20245", "25 03 20245"},
+        {"125 03 2024", "125 03 2024"},
+        {"de 3 , e 4 ,", "de 3 , e 4 ,"},
+        {"1 2 x\xED"
+         "cara",
+         "1 2 x\xED"
+         "cara"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RejoinServerForms(c.in), c.out) << c.in;
+}
+
+// The natural reading drops quotation marks: those the mode names are named before it.
+TEST(SpokenNames, QuotesNamedBeforeTheNaturalReadingOnlyWhereTheModeNamesThem) {
+    NamingSettings all;
+    all.punctuation = PunctuationMode::All;
+    EXPECT_EQ(NameQuotes("ele disse \"sim\" e d'\xE1gua, 5/3", all),
+              "ele disse  aspas sim aspas  e d ap\xF3strofo \xE1gua, 5/3");
+    NamingSettings none;
+    EXPECT_EQ(NameQuotes("ele disse \"sim\"", none), "ele disse \"sim\"");
+}
+
+TEST(SpokenNames, CharactersWithoutAByteAreSaidBySymbolAndCode) {
+    struct Case {
+        const char* utf8;
+        const char* said;
+    } cases[] = {
+        {"\xE2\x86\x92", " s\xEDmbolo 2192 "},  // an arrow, never "a"
+        {"a\xE2\x82\xAC"
+         "b",
+         "a\x80"
+         "b"},                                           // the euro has a byte
+        {"x\xF0\x9F\x98\x80y", "x s\xEDmbolo 1F600 y"},  // beyond the first plane
+        {"um\xE2\x80\x83"
+         "dois\xE2\x80\x8B"
+         "tr\xC3\xAAs",
+         "um dois tr\xEAs"},  // em space, zero width
+        {"\xC3(", "("},       // malformed: nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(SpokenText(c.utf8), c.said) << c.utf8;
+}
+
+TEST(SpokenNames, TextIsCutBeforeEachWordThatBeginsWithACapital) {
+    std::string joined;
+    for (const TextPiece& p : CutAtCapitals("Bom dia, Ana e ONU; aB \xC9rica"))
+        joined += (p.capital ? "|^" : "|") + p.text;
+    EXPECT_EQ(joined, "|^Bom dia, |^Ana e |^ONU; aB |^\xC9rica");
 }
 
 TEST(SpokenNames, CharactersAndKeysInPortuguese) {
@@ -127,6 +200,8 @@ TEST(SpokenNames, CharactersAndKeysInPortuguese) {
     EXPECT_EQ(CharacterSaid(0xC3, capital), "a com til");
     EXPECT_TRUE(capital);
     EXPECT_EQ(CharacterSaid(0xEA, capital), "\xE9 circunflexo");
+    EXPECT_EQ(CharacterSaid(0x80, capital), "euro");
+    EXPECT_EQ(CharacterSaid(0x97, capital), "travess\xE3o");
     EXPECT_EQ(KeySaid("control_alt_delete"), "controle alt deletar");
     EXPECT_EQ(KeySaid("shift_a"), "shift a");
     EXPECT_EQ(KeySaid("f11"),

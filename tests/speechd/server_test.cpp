@@ -26,10 +26,20 @@ protected:
             GTEST_SKIP() << "speech-dispatcher is not installed";
         std::string why;
         ASSERT_TRUE(sound_.Start(why)) << why;
+        env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
+        StartServer("LogLevel 3\n");
+    }
+
+    // Starts (or starts again) the server with `configuration`, followed by the lines that
+    // name our module and where the server writes.
+    void StartServer(const std::string& configuration) {
+        server_.Stop();
+        std::filesystem::remove(folder_.path() / "speechd.sock");
         const std::string conf = (folder_.path() / "conf").string();
         std::filesystem::create_directories(conf + "/modules");
+        std::filesystem::create_directories(conf + "/clients");
         std::ofstream(conf + "/speechd.conf")
-            << "LogLevel 3\nLogDir " << Quote(folder_ / "log") << "\n"
+            << configuration << "\nLogDir " << Quote(folder_ / "log") << "\n"
             << "AudioOutputMethod \"pulse\"\n"
             << "AddModule \"kelmar\" \"" << std::getenv("KELMAR_BIN_DIR")
             << "/sd_kelmar\" \"kelmar.conf\"\n"
@@ -37,7 +47,6 @@ protected:
         std::ofstream(conf + "/modules/kelmar.conf")
             << "KelmarConfigFolder \"" << std::getenv("KELMAR_SHARE_DIR") << "\"\n";
         std::filesystem::create_directories(folder_.path() / "log");
-        env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
         server_ = servers::Process(env_ + " KELMAR_BACKEND=headless speech-dispatcher -s -t 0 -C " +
                                    Quote(conf) + " -S " + Quote(folder_ / "speechd.sock") + " >" +
                                    Quote(folder_ / "server.log") + " 2>&1");
@@ -108,6 +117,27 @@ protected:
     int captures_ = 0;
 };
 
+// The share of a recording's energy above 6 kHz (the difference from a windowed-sinc low-pass):
+// the natural voice, made at 16 kHz, has the hiss of its fricatives there; the diphone voice,
+// made at 11 025 Hz, has nothing above 5.5 kHz.
+double HighShare(const std::vector<std::int16_t>& s) {
+    constexpr int kHalf = 32;
+    constexpr double kCut = 6000.0 / kRate;
+    std::vector<double> taps(2 * kHalf + 1);
+    for (int n = -kHalf; n <= kHalf; ++n) {
+        const double sinc = n == 0 ? 2 * kCut : std::sin(2 * M_PI * kCut * n) / (M_PI * n);
+        taps[n + kHalf] = sinc * (0.54 + 0.46 * std::cos(M_PI * n / kHalf));
+    }
+    double high = 0, all = 0;
+    for (std::size_t i = kHalf; i + kHalf < s.size(); ++i) {
+        double low = 0;
+        for (int n = -kHalf; n <= kHalf; ++n) low += taps[n + kHalf] * s[i + n];
+        high += (s[i] - low) * (s[i] - low);
+        all += static_cast<double>(s[i]) * s[i];
+    }
+    return all > 0 ? high / all : 0;
+}
+
 TEST_F(SpeechServer, SpdSaySpeaksASentenceWithEachVoice) {
     for (const char* voice : {"kelmar-natural", "kelmar-difones"}) {
         SCOPED_TRACE(voice);
@@ -170,8 +200,164 @@ TEST_F(SpeechServer, PunctuationModesAndCharacters) {
     double eAcute = SaidFor("-c \xC3\xA9");
     double cedilla = SaidFor("-c \xC3\xA7");
     EXPECT_GT(e, 0.05);
-    EXPECT_GT(eAcute, e + 0.2);  // "é agudo"
-    EXPECT_GT(cedilla, 0.4);     // "cê cedilha"
+    // "é agudo": longer than the plain letter, itself held to a fifth of a second when alone.
+    EXPECT_GT(eAcute, e + 0.1);
+    EXPECT_GT(cedilla, 0.4);  // "cê cedilha"
+}
+
+}  // namespace
+
+namespace {
+
+// A voice name that is none of ours (Fenrir sends the language there, or "None") is answered by
+// the default voice: the message is spoken and the client's wait ends.
+TEST_F(SpeechServer, AVoiceThatIsNoneOfOursFallsBackToTheDefault) {
+    for (const char* voice : {"pt-BR", "None", "ninguem"}) {
+        SCOPED_TRACE(voice);
+        EXPECT_GT(SaidFor(std::string("-y ") + voice + " " + Quote("Bom dia a todos.")), 0.4);
+    }
+}
+
+// The server sends each message with its own client's settings: a client that chose no voice
+// gets the default one, whatever another client chose before it.
+TEST_F(SpeechServer, EachMessageHasTheVoiceOfItsOwnClient) {
+    const std::string text = Quote("Sessenta e seis cisnes sossegados sobre o seixo.");
+    Record();
+    ASSERT_EQ(Say(text), 0);
+    ::usleep(300000);
+    const double natural = HighShare(Recorded());
+    Record();
+    ASSERT_EQ(Say("-y kelmar-difones " + text), 0);
+    ::usleep(300000);
+    const double diphone = HighShare(Recorded());
+    Record();
+    ASSERT_EQ(Say(text), 0);
+    ::usleep(300000);
+    const double after = HighShare(Recorded());
+    std::printf("  energy above 6 kHz: natural %.4f, diphone %.4f, next client %.4f\n", natural,
+                diphone, after);
+    EXPECT_GT(natural, 4 * diphone);
+    EXPECT_GT(after, 4 * diphone);
+}
+
+// One rate, one pace: both voices read the same words in about the same time, at the words a
+// minute the documentation gives for the rate (242 at rate 0).
+TEST_F(SpeechServer, BothVoicesKeepThePaceOfTheRate) {
+    const std::string text = Quote(
+        "A menina foi ao mercado comprar frutas e verduras para o almo\xC3\xA7o de domingo com a "
+        "fam\xC3\xADlia inteira reunida em casa");
+    constexpr double kWords = 21;
+    for (const char* voice : {"kelmar-natural", "kelmar-difones"}) {
+        for (const auto& [rate, wpm] : {std::pair{-50, 177.0}, {0, 242.0}, {50, 330.0}}) {
+            SCOPED_TRACE(std::string(voice) + " rate " + std::to_string(rate));
+            const double seconds =
+                SaidFor("-y " + std::string(voice) + " -r " + std::to_string(rate) + " " + text);
+            ASSERT_GT(seconds, 0);
+            const double heard = kWords * 60 / seconds;
+            std::printf("  %s at rate %d: %.0f words a minute (%.0f wanted)\n", voice, rate, heard,
+                        wpm);
+            EXPECT_GT(heard, wpm * 0.85);
+            EXPECT_LT(heard, wpm * 1.15);
+        }
+    }
+}
+
+// What a screen reader says character by character: the euro by its name, a sign with no
+// Portuguese name by "símbolo" and its code (never as the letter its bytes would spell), a
+// lone letter long enough to be heard as one, in both voices.
+TEST_F(SpeechServer, CharactersAreSaidWholeAndSymbolsByTheirCode) {
+    for (const char* voice : {"kelmar-natural", "kelmar-difones"}) {
+        SCOPED_TRACE(voice);
+        const std::string y = std::string("-y ") + voice + " ";
+        const double letter = SaidFor(y + "-c a");
+        EXPECT_GT(letter, 0.15);
+        EXPECT_GT(SaidFor(y + "-c " + Quote("\xE2\x82\xAC")), 0.15);  // "euro", where it was silent
+        // "símbolo dois mil cento e noventa e dois", where the bytes would say "a"
+        EXPECT_GT(SaidFor(y + "-c " + Quote("\xE2\x86\x92")), letter + 0.8);
+        // "custa cinco euros hoje", at the mode that names no sign
+        const double withEuro = SaidFor(y + "-m none " + Quote("custa 5 \xE2\x82\xAC hoje"));
+        EXPECT_GT(withEuro, SaidFor(y + "-m none " + Quote("custa 5 hoje")) + 0.2);
+    }
+}
+
+// "all" names every sign: the quotation marks, the apostrophe and the dashes too.
+TEST_F(SpeechServer, AllNamesQuotesApostropheAndDashes) {
+    const double bare = SaidFor("-m all " + Quote("sim n\xC3\xA3o"));
+    for (const char* sign : {"\"", "\xC2\xAB", "'", "\xE2\x80\x93", "\xE2\x80\x94"}) {
+        SCOPED_TRACE(sign);
+        EXPECT_GT(SaidFor("-m all " + Quote(std::string("sim ") + sign + " n\xC3\xA3o")),
+                  bare + 0.25);
+    }
+}
+
+// Capitals in running text are marked as the client asks: by the word "maiúscula" or the tone.
+TEST_F(SpeechServer, CapitalsInTextAreMarkedAsTheClientAsks) {
+    const std::string script = folder_ / "capitals.py";
+    std::ofstream(script) << R"(import speechd, sys, threading
+c = speechd.SSIPClient('kelmar-test')
+c.set_output_module('kelmar')
+c.set_language('pt-BR')
+c.set_cap_let_recogn(sys.argv[1])
+done = threading.Event()
+c.speak('Ana e Bia foram ao rio.', callback=lambda kind, index_mark=None: done.set(),
+        event_types=(speechd.CallbackType.END, speechd.CallbackType.CANCEL))
+print('ended' if done.wait(60) else 'no end')
+c.close()
+)";
+    auto said = [&](const char* mode) {
+        Record();
+        EXPECT_EQ(
+            servers::Output(env_ + " timeout 90 /usr/bin/python3 " + Quote(script) + " " + mode),
+            "ended\n");
+        ::usleep(300000);
+        return Spoken(Recorded());
+    };
+    const double none = said("none");
+    EXPECT_GT(said("spell"), none + 0.6);  // "maiúscula" twice
+    EXPECT_GT(said("icon"), none + 0.08);  // two tones
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// Under Debian's configuration as shipped the server drops the signs it does not name ("50%"
+// arrives as "50"); the setup command turns that off in the user's own configuration, so that
+// the percentage is heard, and its undo gives back the file exactly as it was.
+TEST_F(SpeechServer, TheSetupCommandLetsTheModuleReadTheTextAsWritten) {
+    const std::string debian = "/etc/speech-dispatcher/speechd.conf";
+    if (!std::filesystem::exists(debian)) GTEST_SKIP() << "no " << debian;
+    const std::string text = Quote("Subiu 50% em 2024.");
+    StartServer(FileText(debian));
+    const double asShipped = SaidFor(text);
+
+    const std::string home = folder_ / "home";
+    const std::string user = home + "/.config/speech-dispatcher/speechd.conf";
+    const std::string setup =
+        Quote(std::string(std::getenv("KELMAR_SOURCE_DIR")) + "/speechd/kelmar-speechd-setup");
+    const std::string run = "env HOME=" + Quote(home) + " XDG_CONFIG_HOME= sh " + setup;
+    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
+    StartServer(FileText(user));
+    const double setUp = SaidFor(text);
+    std::printf("  'Subiu 50%% em 2024.' as shipped %.2f s, set up %.2f s\n", asShipped, setUp);
+    EXPECT_GT(setUp, asShipped + 0.3);  // "por cento"
+
+    ASSERT_EQ(std::system((run + " --desfazer >/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(user));  // the system's counts again
+    // A user's own file is kept and given back byte for byte.
+    std::filesystem::create_directories(home + "/.config/speech-dispatcher");
+    const std::string own = "# mine\nSymbolsPreproc \"char\"\nDefaultRate 20\n";
+    std::ofstream(user) << own;
+    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(FileText(user), "# mine\n#kelmar# SymbolsPreproc \"char\"\nDefaultRate 20\n");
+    ASSERT_EQ(std::system((run + " --desfazer >/dev/null").c_str()), 0);
+    EXPECT_EQ(FileText(user), own);
 }
 
 }  // namespace
