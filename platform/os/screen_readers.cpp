@@ -1,0 +1,270 @@
+// Fenrir is found by its process: in its terminal emulation it is an ancestor of ours, and its
+// remote-control socket is named after the pid of one of its own processes; as the console's
+// screen reader it runs apart and listens on one socket for the whole machine. The remote
+// control takes one line a connection.
+#include "platform/os/screen_readers.h"
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "platform/os/process.h"
+#include "platform/os/profile.h"
+
+namespace plat {
+namespace {
+
+constexpr const char* kFenrirSettings = "/etc/fenrirscreenreader/settings/settings.conf";
+constexpr const char* kSocketPrefix = "fenrirscreenreader-";
+constexpr int kDeepestAncestry = 64;  // a pid chain longer than this is not followed
+constexpr std::size_t kLongestCommandLine = 64 * 1024;
+
+// What Fenrir reads on its own, and its own default for each when its settings file is silent.
+struct FenrirSetting {
+    const char* section;
+    const char* key;
+    const char* fallback;
+};
+constexpr FenrirSetting kAutomaticReading[] = {
+    {"speech", "autoReadIncoming", "True"},
+    {"keyboard", "charEcho", "False"},
+    {"keyboard", "charDeleteEcho", "True"},
+    {"keyboard", "wordEcho", "False"},
+    {"focus", "cursor", "True"},
+};
+
+struct ScreenReaderState {
+    bool looked = false;
+    ScreenReadersFound found;
+    std::string restore;  // the settings line that gives Fenrir its reading back; empty: nothing
+};
+
+ScreenReaderState& State() {
+    static ScreenReaderState state;
+    return state;
+}
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    char chunk[4096];
+    while (in && bytes.size() < kLongestCommandLine) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
+}
+
+// The parent of a process, from /proc/PID/stat; 0 when it cannot be read. The command name in
+// brackets may hold blanks and brackets, so the fields are counted after the last ")".
+int ParentOf(int pid) {
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return 0;
+    return parent;
+}
+
+std::vector<std::string> Arguments(int pid) {
+    const std::string line = ReadSmallFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != '\0') continue;
+        if (i > start) args.push_back(line.substr(start, i - start));
+        start = i + 1;
+    }
+    return args;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Fenrir is a Python program: its script is the first or the second word.
+bool IsFenrir(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size() && i < 2; ++i)
+        if (BaseName(args[i]) == "fenrir") return true;
+    return false;
+}
+
+// The settings file Fenrir was started with (-s FILE, --setting FILE).
+std::string SettingsFileOf(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "-s" || args[i] == "--setting") return args[i + 1];
+    return kFenrirSettings;
+}
+
+std::vector<int> AncestorsOf(int pid) {
+    std::vector<int> chain;
+    for (int depth = 0; pid > 1 && depth < kDeepestAncestry; ++depth) {
+        chain.push_back(pid);
+        pid = ParentOf(pid);
+    }
+    return chain;
+}
+
+struct FenrirAround {
+    std::set<int> processes;  // Fenrir's processes among our ancestors
+    std::string settings;
+};
+
+FenrirAround FenrirAmongAncestors() {
+    FenrirAround around;
+    for (int pid : AncestorsOf(getppid())) {
+        const std::vector<std::string> args = Arguments(pid);
+        if (!IsFenrir(args)) continue;
+        if (around.processes.empty()) around.settings = SettingsFileOf(args);
+        around.processes.insert(pid);
+    }
+    return around;
+}
+
+std::string FenrirValue(const std::string& settings, const char* section, const char* key,
+                        const char* fallback) {
+    return GetProfileString(section, key, fallback, kPathCapacity, settings);
+}
+
+std::string SocketFolder(const std::string& settings) {
+    std::string folder = FenrirValue(settings, "remote", "socketpath", "/tmp/");
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The socket of the Fenrir we run under: named after one of its processes, whose ancestry
+// meets ours in Fenrir's own.
+std::string SocketOfTerminalFenrir(const FenrirAround& around, const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return "";
+    std::string found;
+    const std::size_t prefix = std::strlen(kSocketPrefix);
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix, kSocketPrefix) != 0) continue;
+        const int owner = std::atoi(name.c_str() + prefix);
+        if (owner <= 1) continue;
+        for (int pid : AncestorsOf(owner))
+            if (around.processes.count(pid)) found = folder + name;
+        if (!found.empty()) break;
+    }
+    closedir(dir);
+    return found;
+}
+
+bool IsSocket(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Fenrir as the console's screen reader reads the virtual console we are on.
+std::string SocketOfConsoleFenrir() {
+    const char* tty = isatty(STDIN_FILENO) ? ttyname(STDIN_FILENO) : nullptr;
+    if (!tty || std::strncmp(tty, "/dev/tty", 8) != 0 || tty[8] < '0' || tty[8] > '9') return "";
+    const std::string path = SocketFolder(kFenrirSettings) + kSocketPrefix + "deamon.sock";
+    return IsSocket(path) ? path : "";
+}
+
+bool SendToFenrir(const std::string& socketPath, const std::string& line) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool sent =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    return sent;
+}
+
+// "setting set speech#autoReadIncoming=False;keyboard#charEcho=False;..."
+std::string SettingsLine(const std::string& settings, bool paused) {
+    std::string line = "setting set ";
+    for (const FenrirSetting& s : kAutomaticReading) {
+        if (line.back() != ' ') line += ';';
+        const std::string own = FenrirValue(settings, s.section, s.key, s.fallback);
+        line += std::string(s.section) + "#" + s.key + "=" + (paused ? "False" : own);
+    }
+    return line;
+}
+
+void GiveBackAtExit(int) {
+    GiveScreenReaderBack();
+}
+
+bool IsOrca(int pid) {
+    const std::vector<std::string> args = Arguments(pid);
+    for (std::size_t i = 0; i < args.size() && i < 2; ++i)
+        if (BaseName(args[i]) == "orca") return true;
+    return false;
+}
+
+bool OrcaRuns() {
+    DIR* dir = opendir("/proc");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        const int pid = std::atoi(entry->d_name);
+        struct stat st {};
+        const std::string path = std::string("/proc/") + entry->d_name;
+        if (pid <= 1 || ::stat(path.c_str(), &st) != 0 || st.st_uid != getuid()) continue;
+        if ((found = IsOrca(pid))) break;
+    }
+    closedir(dir);
+    return found;
+}
+
+void PauseFenrir(ScreenReaderState& s, const std::string& settings) {
+    if (!SendToFenrir(s.found.fenrirSocket, SettingsLine(settings, true))) {
+        std::cerr << "Fenrir's remote control (" << s.found.fenrirSocket
+                  << ") did not answer: it may read the screen over our voice\n";
+        return;
+    }
+    s.restore = SettingsLine(settings, false);
+    AddExitHook(GiveBackAtExit);
+    // What Fenrir began to read of our start would otherwise go on over our first question.
+    SendToFenrir(s.found.fenrirSocket, "command interrupt");
+}
+
+}  // namespace
+
+const ScreenReadersFound& TakeTurnsWithScreenReaders(bool takeTurns) {
+    ScreenReaderState& s = State();
+    if (s.looked) return s.found;
+    s.looked = true;
+    const FenrirAround around = FenrirAmongAncestors();
+    std::string settings = kFenrirSettings;
+    if (!around.processes.empty()) {
+        settings = around.settings;
+        s.found.fenrirSocket = SocketOfTerminalFenrir(around, SocketFolder(settings));
+    }
+    if (s.found.fenrirSocket.empty()) s.found.fenrirSocket = SocketOfConsoleFenrir();
+    s.found.fenrir = !s.found.fenrirSocket.empty();
+    s.found.speakup = access("/sys/accessibility/speakup", F_OK) == 0;
+    s.found.orca = OrcaRuns();
+    if (takeTurns && s.found.fenrir) PauseFenrir(s, settings);
+    return s.found;
+}
+
+void GiveScreenReaderBack() {
+    ScreenReaderState& s = State();
+    if (s.restore.empty()) return;
+    SendToFenrir(s.found.fenrirSocket, s.restore);
+    s.restore.clear();
+}
+
+}  // namespace plat
