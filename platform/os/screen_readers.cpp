@@ -104,7 +104,8 @@ bool IsFenrir(const std::vector<std::string>& args) {
 // The settings file Fenrir was started with (-s FILE, --setting FILE).
 std::string SettingsFileOf(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "-s" || args[i] == "--setting") return args[i + 1];
+        if ((args[i] == "-s" || args[i] == "--setting") && access(args[i + 1].c_str(), R_OK) == 0)
+            return args[i + 1];
     return kFenrirSettings;
 }
 
@@ -120,33 +121,62 @@ std::vector<int> AncestorsOf(int pid) {
 struct FenrirAround {
     std::set<int> processes;  // Fenrir's processes among our ancestors
     std::string settings;
+    std::string options;  // what its command line set over the file (-o "section#key=value;...")
 };
+
+std::string OptionsOf(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "-o" || args[i] == "--options") return args[i + 1];
+    return "";
+}
 
 FenrirAround FenrirAmongAncestors() {
     FenrirAround around;
     for (int pid : AncestorsOf(getppid())) {
         const std::vector<std::string> args = Arguments(pid);
         if (!IsFenrir(args)) continue;
-        if (around.processes.empty()) around.settings = SettingsFileOf(args);
+        if (around.processes.empty()) {
+            around.settings = SettingsFileOf(args);
+            around.options = OptionsOf(args);
+        }
         around.processes.insert(pid);
     }
     return around;
 }
 
-std::string FenrirValue(const std::string& settings, const char* section, const char* key,
-                        const char* fallback) {
-    return GetProfileString(section, key, fallback, kPathCapacity, settings);
+// A value given on Fenrir's command line, as "section#key=value" among others split by ";".
+bool OptionValue(const std::string& options, const std::string& name, std::string& value) {
+    std::size_t start = 0;
+    while (start <= options.size()) {
+        std::size_t end = options.find(';', start);
+        if (end == std::string::npos) end = options.size();
+        const std::string item = options.substr(start, end - start);
+        if (item.compare(0, name.size() + 1, name + "=") == 0) {
+            value = item.substr(name.size() + 1);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
-std::string SocketFolder(const std::string& settings) {
-    std::string folder = FenrirValue(settings, "remote", "socketpath", "/tmp/");
+// Fenrir's own value: its command line's, else its settings file's, else its default.
+std::string FenrirValue(const FenrirAround& around, const char* section, const char* key,
+                        const char* fallback) {
+    std::string value;
+    if (OptionValue(around.options, std::string(section) + "#" + key, value)) return value;
+    return GetProfileString(section, key, fallback, kPathCapacity, around.settings);
+}
+
+std::string SocketFolder(const FenrirAround& around) {
+    std::string folder = FenrirValue(around, "remote", "socketpath", "/tmp/");
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
 
 // The socket of the Fenrir we run under: named after one of its processes, whose ancestry
 // meets ours in Fenrir's own.
-std::string SocketOfTerminalFenrir(const FenrirAround& around, const std::string& folder) {
+std::string SocketIn(const FenrirAround& around, const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return "";
     std::string found;
@@ -169,12 +199,21 @@ bool IsSocket(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// Fenrir of today makes its socket in /tmp/ whatever its settings say: both are looked in.
+std::string SocketOfTerminalFenrir(const FenrirAround& around) {
+    const std::string found = SocketIn(around, SocketFolder(around));
+    return found.empty() ? SocketIn(around, "/tmp/") : found;
+}
+
 // Fenrir as the console's screen reader reads the virtual console we are on.
-std::string SocketOfConsoleFenrir() {
+std::string SocketOfConsoleFenrir(const FenrirAround& around) {
     const char* tty = isatty(STDIN_FILENO) ? ttyname(STDIN_FILENO) : nullptr;
     if (!tty || std::strncmp(tty, "/dev/tty", 8) != 0 || tty[8] < '0' || tty[8] > '9') return "";
-    const std::string path = SocketFolder(kFenrirSettings) + kSocketPrefix + "deamon.sock";
-    return IsSocket(path) ? path : "";
+    for (const std::string& folder : {SocketFolder(around), std::string("/tmp/")}) {
+        const std::string path = folder + kSocketPrefix + "deamon.sock";
+        if (IsSocket(path)) return path;
+    }
+    return "";
 }
 
 bool SendToFenrir(const std::string& socketPath, const std::string& line) {
@@ -192,11 +231,11 @@ bool SendToFenrir(const std::string& socketPath, const std::string& line) {
 }
 
 // "setting set speech#autoReadIncoming=False;keyboard#charEcho=False;..."
-std::string SettingsLine(const std::string& settings, bool paused) {
+std::string SettingsLine(const FenrirAround& around, bool paused) {
     std::string line = "setting set ";
     for (const FenrirSetting& s : kAutomaticReading) {
         if (line.back() != ' ') line += ';';
-        const std::string own = FenrirValue(settings, s.section, s.key, s.fallback);
+        const std::string own = FenrirValue(around, s.section, s.key, s.fallback);
         line += std::string(s.section) + "#" + s.key + "=" + (paused ? "False" : own);
     }
     return line;
@@ -228,13 +267,13 @@ bool OrcaRuns() {
     return found;
 }
 
-void PauseFenrir(ScreenReaderState& s, const std::string& settings) {
-    if (!SendToFenrir(s.found.fenrirSocket, SettingsLine(settings, true))) {
+void PauseFenrir(ScreenReaderState& s, const FenrirAround& around) {
+    if (!SendToFenrir(s.found.fenrirSocket, SettingsLine(around, true))) {
         std::cerr << "Fenrir's remote control (" << s.found.fenrirSocket
                   << ") did not answer: it may read the screen over our voice\n";
         return;
     }
-    s.restore = SettingsLine(settings, false);
+    s.restore = SettingsLine(around, false);
     AddExitHook(GiveBackAtExit);
     // What Fenrir began to read of our start would otherwise go on over our first question.
     SendToFenrir(s.found.fenrirSocket, "command interrupt");
@@ -246,17 +285,16 @@ const ScreenReadersFound& TakeTurnsWithScreenReaders(bool takeTurns) {
     ScreenReaderState& s = State();
     if (s.looked) return s.found;
     s.looked = true;
-    const FenrirAround around = FenrirAmongAncestors();
-    std::string settings = kFenrirSettings;
-    if (!around.processes.empty()) {
-        settings = around.settings;
-        s.found.fenrirSocket = SocketOfTerminalFenrir(around, SocketFolder(settings));
+    FenrirAround around = FenrirAmongAncestors();
+    if (!around.processes.empty()) s.found.fenrirSocket = SocketOfTerminalFenrir(around);
+    if (s.found.fenrirSocket.empty()) {
+        around = FenrirAround{{}, kFenrirSettings, ""};
+        s.found.fenrirSocket = SocketOfConsoleFenrir(around);
     }
-    if (s.found.fenrirSocket.empty()) s.found.fenrirSocket = SocketOfConsoleFenrir();
     s.found.fenrir = !s.found.fenrirSocket.empty();
     s.found.speakup = access("/sys/accessibility/speakup", F_OK) == 0;
     s.found.orca = OrcaRuns();
-    if (takeTurns && s.found.fenrir) PauseFenrir(s, settings);
+    if (takeTurns && s.found.fenrir) PauseFenrir(s, around);
     return s.found;
 }
 
