@@ -18,7 +18,6 @@
 #include <set>
 #include <vector>
 
-#include "platform/os/process.h"
 #include "platform/os/profile.h"
 
 namespace plat {
@@ -43,10 +42,16 @@ constexpr FenrirSetting kAutomaticReading[] = {
     {"focus", "cursor", "True"},
 };
 
+constexpr std::size_t kRestoreCapacity = 1024;
+
+// The line that gives Fenrir its reading back is kept ready in plain memory: it is sent from a
+// signal handler too, where only plain system calls are safe.
 struct ScreenReaderState {
     bool looked = false;
     ScreenReadersFound found;
-    std::string restore;  // the settings line that gives Fenrir its reading back; empty: nothing
+    sockaddr_un restoreTo{};
+    char restore[kRestoreCapacity] = {};
+    std::size_t restoreLength = 0;  // 0: nothing to give back
 };
 
 ScreenReaderState& State() {
@@ -216,18 +221,27 @@ std::string SocketOfConsoleFenrir(const FenrirAround& around) {
     return "";
 }
 
-bool SendToFenrir(const std::string& socketPath, const std::string& line) {
-    sockaddr_un address{};
+bool AddressOf(const std::string& socketPath, sockaddr_un& address) {
+    address = sockaddr_un{};
     if (socketPath.size() >= sizeof address.sun_path) return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    return true;
+}
+
+// Plain system calls only: safe in a signal handler.
+bool SendLine(const sockaddr_un& address, const char* line, std::size_t length) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool sent =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(fd, line, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
     ::close(fd);
     return sent;
+}
+
+bool SendToFenrir(const std::string& socketPath, const std::string& line) {
+    sockaddr_un address{};
+    return AddressOf(socketPath, address) && SendLine(address, line.data(), line.size());
 }
 
 // "setting set speech#autoReadIncoming=False;keyboard#charEcho=False;..."
@@ -239,10 +253,6 @@ std::string SettingsLine(const FenrirAround& around, bool paused) {
         line += std::string(s.section) + "#" + s.key + "=" + (paused ? "False" : own);
     }
     return line;
-}
-
-void GiveBackAtExit(int) {
-    GiveScreenReaderBack();
 }
 
 bool IsOrca(int pid) {
@@ -273,8 +283,11 @@ void PauseFenrir(ScreenReaderState& s, const FenrirAround& around) {
                   << ") did not answer: it may read the screen over our voice\n";
         return;
     }
-    s.restore = SettingsLine(around, false);
-    AddExitHook(GiveBackAtExit);
+    const std::string restore = SettingsLine(around, false);
+    if (restore.size() < kRestoreCapacity && AddressOf(s.found.fenrirSocket, s.restoreTo)) {
+        std::memcpy(s.restore, restore.data(), restore.size());
+        s.restoreLength = restore.size();
+    }
     // What Fenrir began to read of our start would otherwise go on over our first question.
     SendToFenrir(s.found.fenrirSocket, "command interrupt");
 }
@@ -300,9 +313,10 @@ const ScreenReadersFound& TakeTurnsWithScreenReaders(bool takeTurns) {
 
 void GiveScreenReaderBack() {
     ScreenReaderState& s = State();
-    if (s.restore.empty()) return;
-    SendToFenrir(s.found.fenrirSocket, s.restore);
-    s.restore.clear();
+    const std::size_t length = s.restoreLength;
+    if (length == 0) return;
+    s.restoreLength = 0;
+    SendLine(s.restoreTo, s.restore, length);
 }
 
 }  // namespace plat

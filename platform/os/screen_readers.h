@@ -4,7 +4,7 @@
 // remote-control socket to leave its automatic reading (new text, typed characters and words,
 // deletions, the cursor's moves) to us while the program runs; its own commands keep speaking.
 // What was asked is put back at every way out: the program's end, Enter after a failure, an
-// ending signal.
+// ending signal, a crash.
 #pragma once
 #include <string>
 
@@ -22,7 +22,9 @@ struct ScreenReadersFound {
 // to us until the process ends. Called at every start of speech; only the first call acts.
 const ScreenReadersFound& TakeTurnsWithScreenReaders(bool takeTurns);
 
-// Gives Fenrir its automatic reading back now (the exit hook does it too); safe to call twice.
+// Gives Fenrir its automatic reading back. The process's end calls it once the terminal is
+// given back (so that Fenrir does not read the screen being put back as new text), and so does
+// a fatal signal's handler: only system calls, nothing allocated. Safe to call twice.
 void GiveScreenReaderBack();
 
 }  // namespace plat

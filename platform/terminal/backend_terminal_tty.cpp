@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/os/doomed_file.h"
+#include "platform/os/screen_readers.h"
 #include "platform/os/visible_text.h"
 
 namespace plat::term {
@@ -125,6 +126,7 @@ void GiveBackErrors(TtyState& t) {
 void DieOf(int signal) {
     plat::RemoveDoomedFile();
     RestoreTerminal();
+    plat::GiveScreenReaderBack();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -1,0 +1,181 @@
+// mutagraf in the terminal that Fenrir (its terminal emulation, in tmux) reads aloud through a
+// speech-dispatcher started here, whose log names every message queued. While our program runs,
+// Fenrir must say nothing of its screen (our program says it); when the program ends, by its
+// last answer or by a signal, Fenrir reads the terminal again. With REVEZAR=NAO Fenrir reads the
+// questions as before, which shows that the silence is our doing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tests/platform/servers.h"
+
+namespace {
+
+using servers::Quote;
+
+constexpr int kLong = 120000;  // ms: Fenrir and the server start slowly on a busy machine
+constexpr const char* kFenrirSettings = "/etc/fenrirscreenreader/settings/settings.conf";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class BesideFenrir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!servers::Have("fenrir") || !std::filesystem::exists(kFenrirSettings))
+            GTEST_SKIP() << "fenrir is not installed";
+        if (!servers::Have("speech-dispatcher") || !servers::Have("tmux") ||
+            !servers::Have("script"))
+            GTEST_SKIP() << "speech-dispatcher, tmux or script is not installed";
+        std::string why;
+        ASSERT_TRUE(sound_.Start(why)) << why;
+        StartSpeechServer();
+        WriteOurSettings("");
+    }
+    void TearDown() override {
+        if (!tmux_.empty()) std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+        server_.Stop();
+    }
+
+    void StartSpeechServer() {
+        const std::string conf = folder_ / "conf";
+        std::filesystem::create_directories(conf);
+        std::filesystem::create_directories(folder_ / "log");
+        // Level 5 is the one that names each message queued, with its text.
+        std::ofstream(conf + "/speechd.conf")
+            << "LogLevel 5\nLogDir " << Quote(folder_ / "log") << "\n"
+            << "AudioOutputMethod \"pulse\"\n"
+            << "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+            << "DefaultModule espeak-ng\nDefaultLanguage \"pt-BR\"\n";
+        env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
+        server_ = servers::Process(env_ + " speech-dispatcher -s -t 0 -C " + Quote(conf) + " -S " +
+                                   Quote(folder_ / "speechd.sock") + " >" +
+                                   Quote(folder_ / "server.log") + " 2>&1");
+        ASSERT_TRUE(servers::WaitFor(
+            [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); }, kLong))
+            << servers::Output("cat " + Quote(folder_ / "server.log"));
+    }
+
+    // Our own KELMAR.INI: the build's, with what the case adds.
+    void WriteOurSettings(const std::string& more) {
+        const std::string built = std::string(std::getenv("KELMAR_SHARE_DIR")) + "/KELMAR.INI";
+        std::filesystem::create_directories(folder_ / "win");
+        std::ofstream(folder_ / "win/KELMAR.INI") << ReadFile(built) << "\r\n" << more;
+    }
+
+    // Fenrir speaking Portuguese through our server, in a tmux terminal of its own.
+    void StartFenrir() {
+        tmux_ = "tmux -L " + Quote("kelmar_fenrir_" + std::to_string(::getpid()));
+        const std::string options =
+            "speech#driver=speechdDriver;speech#module=espeak-ng;speech#language=pt-BR;"
+            "sound#enabled=False;general#debugFile=" +
+            (folder_ / "fenrir.log");
+        const std::string fenrir =
+            "fenrir -e -s " + std::string(kFenrirSettings) + " -o " + Quote(options);
+        const std::string inner = env_ + " KELMAR_WINDIR=" + Quote(folder_ / "win") +
+                                  " HOME=" + Quote(folder_.path().string()) +
+                                  " PS1='$ ' script -q -c " + Quote(fenrir) + " /dev/null";
+        ASSERT_EQ(std::system((tmux_ + " new-session -d -x 100 -y 30 " + Quote(inner)).c_str()), 0);
+        // Fenrir is reading when it has read the shell's first prompt aloud.
+        ASSERT_TRUE(servers::WaitFor([this] { return !FenrirSaid().empty(); }, kLong))
+            << servers::Output("tail -n 30 " + Quote(folder_ / "fenrir.log"));
+    }
+
+    // Every text queued with the server so far, in order.
+    std::vector<std::string> FenrirSaid() {
+        const std::string log = ReadFile(folder_ / "log/speech-dispatcher.log");
+        std::vector<std::string> said;
+        const std::string head = "Queueing message |";
+        for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at)) {
+            at += head.size();
+            const std::size_t end = log.find("| with priority", at);
+            if (end == std::string::npos) break;
+            said.push_back(log.substr(at, end - at));
+        }
+        return said;
+    }
+    bool Said(const std::string& part, std::size_t from = 0) {
+        const std::vector<std::string> said = FenrirSaid();
+        for (std::size_t i = from; i < said.size(); ++i)
+            if (said[i].find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string Screen() { return servers::Output(tmux_ + " capture-pane -p"); }
+    bool Shows(const std::string& part) { return Screen().find(part) != std::string::npos; }
+    void Type(const std::string& text) {
+        std::system((tmux_ + " send-keys -l " + Quote(text)).c_str());
+        std::system((tmux_ + " send-keys Enter").c_str());
+    }
+
+    // mutagraf in Fenrir's terminal; its pid is written down so that a case can signal it, and
+    // the shell writes "fim" and its status when it ends (Fenrir reads that, when it reads).
+    void StartMutagraf() {
+        Type("sh -c 'echo $$ >" + (folder_ / "pid") + "; exec env KELMAR_BACKEND=terminal " +
+             std::getenv("KELMAR_BIN_DIR") + "/mutagraf 2>" + (folder_ / "err") +
+             "'; echo fim$((40+2)):$?");
+        ASSERT_TRUE(servers::WaitFor([this] { return Shows("Qual o arquivo a converter"); }, kLong))
+            << Screen() << ReadFile(folder_ / "err");
+    }
+    bool Ended() { return Shows("fim42:"); }
+    pid_t ProgramPid() { return static_cast<pid_t>(std::atoi(ReadFile(folder_ / "pid").c_str())); }
+
+    servers::Folder folder_{"fenrir"};
+    servers::SoundServer sound_;
+    servers::Process server_;
+    std::string env_;
+    std::string tmux_;
+};
+
+// What Fenrir said of our program's screen: the questions, the title, the answers typed.
+bool ReadOurScreen(const std::vector<std::string>& said) {
+    for (const std::string& s : said)
+        for (const char* part : {"arquivo", "Conversor", "Lumidot", "resultado"})
+            if (s.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(BesideFenrir, ConversionHeardOnceAndFenrirReadsAgainAfterIt) {
+    StartFenrir();
+    StartMutagraf();
+    const std::string share = std::getenv("KELMAR_SHARE_DIR");
+    Type(share + "/exemplo.txt");
+    ASSERT_TRUE(servers::WaitFor([this] { return Shows("arquivo de sa"); }, kLong)) << Screen();
+    Type(folder_ / "resultado.txt");
+    ASSERT_TRUE(servers::WaitFor([this] { return Shows("codifica"); }, kLong)) << Screen();
+    Type("");
+    ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+    EXPECT_TRUE(Shows("fim42:0")) << Screen() << ReadFile(folder_ / "err");
+    EXPECT_NE(ReadFile(folder_ / "resultado.txt").find("convers\xE3o"), std::string::npos);
+    // Fenrir reads the terminal again: the shell's line after the program is said.
+    EXPECT_TRUE(servers::WaitFor([this] { return Said("fim42"); }, kLong));
+    EXPECT_FALSE(ReadOurScreen(FenrirSaid()));
+}
+
+TEST_F(BesideFenrir, ASignalGivesFenrirItsReadingBack) {
+    StartFenrir();
+    StartMutagraf();
+    ASSERT_GT(ProgramPid(), 1);
+    ::kill(ProgramPid(), SIGTERM);
+    ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+    EXPECT_TRUE(servers::WaitFor([this] { return Said("fim42"); }, kLong));
+    EXPECT_FALSE(ReadOurScreen(FenrirSaid()));
+}
+
+TEST_F(BesideFenrir, WithTakingTurnsOffFenrirReadsTheQuestionsToo) {
+    WriteOurSettings("[LEITORDETELA]\r\nREVEZAR=NAO\r\n");
+    StartFenrir();
+    StartMutagraf();
+    EXPECT_TRUE(servers::WaitFor([this] { return Said("arquivo"); }, kLong));
+    ::kill(ProgramPid(), SIGTERM);
+    EXPECT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+}
+
+}  // namespace
