@@ -101,6 +101,11 @@ protected:
         }
         return said;
     }
+    std::string AllSaid() {
+        std::string all;
+        for (const std::string& s : FenrirSaid()) all += "[" + s + "]\n";
+        return all;
+    }
     bool Said(const std::string& part, std::size_t from = 0) {
         const std::vector<std::string> said = FenrirSaid();
         for (std::size_t i = from; i < said.size(); ++i)
@@ -112,6 +117,17 @@ protected:
     bool Shows(const std::string& part) { return Screen().find(part) != std::string::npos; }
     void Type(const std::string& text) {
         std::system((tmux_ + " send-keys -l " + Quote(text)).c_str());
+        std::system((tmux_ + " send-keys Enter").c_str());
+    }
+    // An answer typed as a person types, a key at a time, each one shown before the next:
+    // Fenrir takes text that appears many characters at once for a tab completion and says it
+    // whatever its settings (what a paste does too, see the README).
+    void TypeAnswer(const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::system((tmux_ + " send-keys -l " + Quote(text.substr(i, 1))).c_str());
+            const std::string typed = text.substr(0, i + 1);
+            ASSERT_TRUE(servers::WaitFor([&] { return Shows(typed); }, kLong)) << Screen();
+        }
         std::system((tmux_ + " send-keys Enter").c_str());
     }
 
@@ -134,21 +150,24 @@ protected:
     std::string tmux_;
 };
 
-// What Fenrir said of our program's screen: the questions, the title, the answers typed.
-bool ReadOurScreen(const std::vector<std::string>& said) {
+// What Fenrir said of our program's screen (the questions, the title, the answers typed); empty
+// when it said nothing of it.
+std::string ReadOurScreen(const std::vector<std::string>& said) {
     for (const std::string& s : said)
         for (const char* part : {"arquivo", "Conversor", "Lumidot", "resultado"})
-            if (s.find(part) != std::string::npos) return true;
-    return false;
+            if (s.find(part) != std::string::npos) return s;
+    return "";
 }
 
 TEST_F(BesideFenrir, ConversionHeardOnceAndFenrirReadsAgainAfterIt) {
-    StartFenrir();
-    StartMutagraf();
     const std::string share = std::getenv("KELMAR_SHARE_DIR");
-    Type(share + "/exemplo.txt");
+    std::filesystem::copy_file(share + "/exemplo.txt", folder_ / "e.txt");
+    StartFenrir();
+    Type("cd " + folder_.path().string());
+    StartMutagraf();
+    TypeAnswer("e.txt");
     ASSERT_TRUE(servers::WaitFor([this] { return Shows("arquivo de sa"); }, kLong)) << Screen();
-    Type(folder_ / "resultado.txt");
+    TypeAnswer("resultado.txt");
     ASSERT_TRUE(servers::WaitFor([this] { return Shows("codifica"); }, kLong)) << Screen();
     Type("");
     ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
@@ -156,7 +175,7 @@ TEST_F(BesideFenrir, ConversionHeardOnceAndFenrirReadsAgainAfterIt) {
     EXPECT_NE(ReadFile(folder_ / "resultado.txt").find("convers\xE3o"), std::string::npos);
     // Fenrir reads the terminal again: the shell's line after the program is said.
     EXPECT_TRUE(servers::WaitFor([this] { return Said("fim42"); }, kLong));
-    EXPECT_FALSE(ReadOurScreen(FenrirSaid()));
+    EXPECT_EQ(ReadOurScreen(FenrirSaid()), "") << AllSaid();
 }
 
 TEST_F(BesideFenrir, ASignalGivesFenrirItsReadingBack) {
@@ -166,7 +185,20 @@ TEST_F(BesideFenrir, ASignalGivesFenrirItsReadingBack) {
     ::kill(ProgramPid(), SIGTERM);
     ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
     EXPECT_TRUE(servers::WaitFor([this] { return Said("fim42"); }, kLong));
-    EXPECT_FALSE(ReadOurScreen(FenrirSaid()));
+    EXPECT_EQ(ReadOurScreen(FenrirSaid()), "");
+}
+
+// Esc is Fenrir's "stop speaking"; after Fenrir's pass-through key Alt+: it reaches the
+// program, whose first question it ends, as the README says.
+TEST_F(BesideFenrir, EscReachesTheProgramThroughFenrirsPassThroughKey) {
+    StartFenrir();
+    StartMutagraf();
+    std::system((tmux_ + " send-keys Escape").c_str());
+    std::system((tmux_ + " send-keys M-:").c_str());
+    ASSERT_TRUE(servers::WaitFor([this] { return Said("bypass"); }, kLong));
+    std::system((tmux_ + " send-keys Escape").c_str());
+    ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+    EXPECT_TRUE(Shows("fim42:0")) << Screen() << ReadFile(folder_ / "err");
 }
 
 TEST_F(BesideFenrir, WithTakingTurnsOffFenrirReadsTheQuestionsToo) {
