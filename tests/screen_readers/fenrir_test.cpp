@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -53,7 +54,12 @@ protected:
             << "LogLevel 5\nLogDir " << Quote(folder_ / "log") << "\n"
             << "AudioOutputMethod \"pulse\"\n"
             << "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-            << "DefaultModule espeak-ng\nDefaultLanguage \"pt-BR\"\n";
+            << "AddModule \"kelmar\" \"" << std::getenv("KELMAR_BIN_DIR")
+            << "/sd_kelmar\" \"kelmar.conf\"\n"
+            << "DefaultModule " << module_ << "\nDefaultLanguage \"pt-BR\"\n";
+        std::filesystem::create_directories(conf + "/modules");
+        std::ofstream(conf + "/modules/kelmar.conf")
+            << "KelmarConfigFolder \"" << std::getenv("KELMAR_SHARE_DIR") << "\"\n";
         env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
         server_ = servers::Process(env_ + " speech-dispatcher -s -t 0 -C " + Quote(conf) + " -S " +
                                    Quote(folder_ / "speechd.sock") + " >" +
@@ -73,10 +79,10 @@ protected:
     // Fenrir speaking Portuguese through our server, in a tmux terminal of its own.
     void StartFenrir() {
         tmux_ = "tmux -L " + Quote("kelmar_fenrir_" + std::to_string(::getpid()));
-        const std::string options =
-            "speech#driver=speechdDriver;speech#module=espeak-ng;speech#language=pt-BR;"
-            "sound#enabled=False;general#debugFile=" +
-            (folder_ / "fenrir.log");
+        const std::string options = "speech#driver=speechdDriver;speech#module=" + module_ +
+                                    ";speech#language=pt-BR;"
+                                    "sound#enabled=False;general#debugFile=" +
+                                    (folder_ / "fenrir.log");
         const std::string fenrir =
             "fenrir -e -s " + std::string(kFenrirSettings) + " -o " + Quote(options);
         const std::string inner = env_ + " KELMAR_WINDIR=" + Quote(folder_ / "win") +
@@ -143,6 +149,7 @@ protected:
     bool Ended() { return Shows("fim42:"); }
     pid_t ProgramPid() { return static_cast<pid_t>(std::atoi(ReadFile(folder_ / "pid").c_str())); }
 
+    std::string module_ = "espeak-ng";  // the speech-dispatcher module Fenrir speaks through
     servers::Folder folder_{"fenrir"};
     servers::SoundServer sound_;
     servers::Process server_;
@@ -188,12 +195,12 @@ TEST_F(BesideFenrir, ASignalGivesFenrirItsReadingBack) {
     EXPECT_EQ(ReadOurScreen(FenrirSaid()), "");
 }
 
-// Esc is Fenrir's "stop speaking"; after Fenrir's pass-through key Alt+: it reaches the
-// program, whose first question it ends, as the README says.
+// Esc is Fenrir's "stop speaking" (the key map test shows it taken); after Fenrir's
+// pass-through key Alt+: it reaches the program, whose first question it ends, as the README
+// says.
 TEST_F(BesideFenrir, EscReachesTheProgramThroughFenrirsPassThroughKey) {
     StartFenrir();
     StartMutagraf();
-    std::system((tmux_ + " send-keys Escape").c_str());
     std::system((tmux_ + " send-keys M-:").c_str());
     ASSERT_TRUE(servers::WaitFor([this] { return Said("bypass"); }, kLong));
     std::system((tmux_ + " send-keys Escape").c_str());
@@ -208,6 +215,38 @@ TEST_F(BesideFenrir, WithTakingTurnsOffFenrirReadsTheQuestionsToo) {
     EXPECT_TRUE(servers::WaitFor([this] { return Said("arquivo"); }, kLong));
     ::kill(ProgramPid(), SIGTERM);
     EXPECT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+}
+
+// Fenrir set up with our module (speech#module=kelmar) speaks the terminal through it: the
+// server's sink, recorded, sounds once Fenrir has read the shell's prompt.
+class FenrirWithOurModule : public BesideFenrir {
+protected:
+    void SetUp() override {
+        module_ = "kelmar";
+        BesideFenrir::SetUp();
+    }
+};
+
+TEST_F(FenrirWithOurModule, ReadsTheTerminalAloud) {
+    const std::string heard = folder_ / "heard.raw";
+    servers::Process recorder(sound_.Env() +
+                              " parec -d nul.monitor --format=s16le --rate=22050 --channels=1 >" +
+                              Quote(heard));
+    StartFenrir();
+    Type("echo bom dia");
+    const auto loud = [&] {
+        std::ifstream in(heard, std::ios::binary);
+        std::int16_t sample;
+        std::size_t count = 0;
+        while (in.read(reinterpret_cast<char*>(&sample), 2))
+            if (std::abs(int{sample}) > 500) ++count;
+        return count > 22050 / 4;  // a quarter of a second of speech
+    };
+    EXPECT_TRUE(servers::WaitFor(loud, kLong))
+        << AllSaid() << servers::Output("tail -n 20 " + Quote(folder_ / "log/kelmar.log"))
+        << servers::Output("grep -a -E 'kelmar|SET|303' " +
+                           Quote(folder_ / "log/speech-dispatcher.log") + " | tail -n 30");
+    recorder.Stop();
 }
 
 }  // namespace
