@@ -11,21 +11,15 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/platform/servers.h"
+#include "tests/screen_readers/speech_server.h"
 
 namespace {
 
+using screenreaders::ReadFile;
 using servers::Quote;
 
 constexpr int kLong = 120000;  // ms: Fenrir and the server start slowly on a busy machine
 constexpr const char* kFenrirSettings = "/etc/fenrirscreenreader/settings/settings.conf";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class BesideFenrir : public ::testing::Test {
 protected:
@@ -47,19 +41,7 @@ protected:
 
     void StartSpeechServer() {
         const std::string conf = folder_ / "conf";
-        std::filesystem::create_directories(conf);
-        std::filesystem::create_directories(folder_ / "log");
-        // Level 5 is the one that names each message queued, with its text.
-        std::ofstream(conf + "/speechd.conf")
-            << "LogLevel 5\nLogDir " << Quote(folder_ / "log") << "\n"
-            << "AudioOutputMethod \"pulse\"\n"
-            << "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-            << "AddModule \"kelmar\" \"" << std::getenv("KELMAR_BIN_DIR")
-            << "/sd_kelmar\" \"kelmar.conf\"\n"
-            << "DefaultModule " << module_ << "\nDefaultLanguage \"pt-BR\"\n";
-        std::filesystem::create_directories(conf + "/modules");
-        std::ofstream(conf + "/modules/kelmar.conf")
-            << "KelmarConfigFolder \"" << std::getenv("KELMAR_SHARE_DIR") << "\"\n";
+        screenreaders::WriteSpeechdConf(conf, folder_ / "log", module_);
         env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock");
         server_ = servers::Process(env_ + " speech-dispatcher -s -t 0 -C " + Quote(conf) + " -S " +
                                    Quote(folder_ / "speechd.sock") + " >" +
@@ -234,14 +216,8 @@ TEST_F(FenrirWithOurModule, ReadsTheTerminalAloud) {
                               Quote(heard));
     StartFenrir();
     Type("echo bom dia");
-    const auto loud = [&] {
-        std::ifstream in(heard, std::ios::binary);
-        std::int16_t sample;
-        std::size_t count = 0;
-        while (in.read(reinterpret_cast<char*>(&sample), 2))
-            if (std::abs(int{sample}) > 500) ++count;
-        return count > 22050 / 4;  // a quarter of a second of speech
-    };
+    // A quarter of a second of speech.
+    const auto loud = [&] { return screenreaders::SecondsLoud(heard) > 0.25; };
     EXPECT_TRUE(servers::WaitFor(loud, kLong))
         << AllSaid() << servers::Output("tail -n 20 " + Quote(folder_ / "log/kelmar.log"))
         << servers::Output("grep -a -E 'kelmar|SET|303' " +

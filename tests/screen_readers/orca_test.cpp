@@ -10,21 +10,15 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/platform/servers.h"
+#include "tests/screen_readers/speech_server.h"
 
 namespace {
 
+using screenreaders::ReadFile;
 using servers::Quote;
 
 constexpr int kLong = 180000;  // ms: Orca takes long to start on a busy machine
 constexpr const char* kLauncher = "/usr/libexec/at-spi-bus-launcher";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 bool GtkForPython() {
     return std::system(
@@ -56,16 +50,7 @@ protected:
 
     void StartSpeechServer() {
         const std::string conf = folder_ / "conf";
-        std::filesystem::create_directories(conf + "/modules");
-        std::filesystem::create_directories(folder_ / "log");
-        std::ofstream(conf + "/speechd.conf")
-            << "LogLevel 5\nLogDir " << Quote(folder_ / "log") << "\n"
-            << "AudioOutputMethod \"pulse\"\n"
-            << "AddModule \"kelmar\" \"" << std::getenv("KELMAR_BIN_DIR")
-            << "/sd_kelmar\" \"kelmar.conf\"\n"
-            << "DefaultModule kelmar\nDefaultLanguage \"pt-BR\"\n";
-        std::ofstream(conf + "/modules/kelmar.conf")
-            << "KelmarConfigFolder \"" << std::getenv("KELMAR_SHARE_DIR") << "\"\n";
+        screenreaders::WriteSpeechdConf(conf, folder_ / "log", "kelmar");
         env_ = sound_.Env() + " SPEECHD_ADDRESS=unix_socket:" + Quote(folder_ / "speechd.sock") +
                " DISPLAY=" + display_.name() + " HOME=" + Quote(folder_.path().string());
         server_ = servers::Process(env_ + " speech-dispatcher -s -t 0 -C " + Quote(conf) + " -S " +
@@ -106,15 +91,6 @@ protected:
         return servers::Output(env_ + " xdotool " + command + " 2>/dev/null");
     }
 
-    double SecondsHeard() {
-        std::ifstream in(heard_, std::ios::binary);
-        std::int16_t sample;
-        std::size_t loud = 0;
-        while (in.read(reinterpret_cast<char*>(&sample), 2))
-            if (std::abs(int{sample}) > 500) ++loud;
-        return static_cast<double>(loud) / 22050.0;
-    }
-
     servers::Folder folder_{"orca"};
     servers::SoundServer sound_;
     servers::Display display_;
@@ -145,7 +121,8 @@ TEST_F(OrcaWithOurModule, WhatOrcaSaysOfTypingIsSpokenByOurModule) {
     }
     // The server handed Orca's messages to our module, which took them all and spoke.
     const std::string log = folder_ / "log/speech-dispatcher.log";
-    EXPECT_TRUE(servers::WaitFor([&] { return SecondsHeard() > 0.1; }, kLong)) << SecondsHeard();
+    EXPECT_TRUE(servers::WaitFor([&] { return screenreaders::SecondsLoud(heard_) > 0.1; }, kLong))
+        << screenreaders::SecondsLoud(heard_);
     recorder.Stop();
     const std::string server = ReadFile(log);
     EXPECT_NE(server.find("desired output module is kelmar"), std::string::npos);
