@@ -13,6 +13,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/process.h"
 #include "platform/os/profile.h"
+#include "platform/os/screen_readers.h"
 #include "platform/os/visible_text.h"
 #include "speech/config.h"
 #include "speech/speech.h"
@@ -149,6 +150,13 @@ void StartExternalVoice(SpeechState& s) {
     if (!s.VoiceEngineActive) ReportVoiceFallback(s, kind);
 }
 
+// A screen reader reading our terminal takes turns with us unless [LEITORDETELA] REVEZAR says
+// no: two voices at once understand nothing.
+void TakeTurnsWithScreenReader() {
+    const std::string text = Setting("LEITORDETELA", "REVEZAR");
+    plat::TakeTurnsWithScreenReaders(text.empty() || ConfigSwitch(text));
+}
+
 }  // namespace
 
 void SetSynthesisParameters(int cut, int leastKept, int wordGap, bool cutPlayback,
@@ -198,6 +206,7 @@ void StartSpeech(int level, const std::string& promptFolder) {
     EndWithBackslash(s.LetterPromptFolder);
     s.VoiceEngineActive = false;
     if (ConfigSwitch(Setting("TRADUTOR", "SAPI"))) StartExternalVoice(s);
+    TakeTurnsWithScreenReader();
     SetNoticeSpeaker(SpeakText);  // the console's notices are said as any text is
 }
 

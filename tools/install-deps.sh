@@ -7,7 +7,8 @@ PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           speech-dispatcher libspeechd-dev speech-dispatcher-espeak-ng python3-speechd
           wbrazilian clang-format python3
           xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
-          gettext manpages-pt-br brltty libbrlapi-dev dpkg-dev debhelper file lintian)
+          gettext manpages-pt-br brltty libbrlapi-dev dpkg-dev debhelper file lintian
+          fenrir orca at-spi2-core dbus-daemon python3-gi gir1.2-gtk-3.0)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,11 +6,13 @@
 
 namespace {
 
-bool ListVoices(Sapi5Unit& u, plat::ISpeechObjectTokens*& tokens) {
-    if (!plat::Succeeded(u.voice->GetVoices("", "", &tokens))) return false;
-    if (plat::Succeeded(tokens->Count(&u.voiceCount)) && u.voiceCount > 0) return true;
-    plat::ReleaseAndClear(tokens);
-    return false;
+// The count is asked only for a voice past the first: a voice server may take seconds to count
+// its voices, and the first voice needs no count (no voice at all shows when it is taken).
+int VoiceAsked(Sapi5Unit& u, plat::ISpeechObjectTokens* tokens, int voice) {
+    if (voice == 1) return 1;
+    u.voiceCount = 0;
+    if (voice > 1) tokens->Count(&u.voiceCount);
+    return voice < 1 || voice > u.voiceCount ? 0 : voice;
 }
 
 bool UseVoice(Sapi5Unit& u, plat::ISpeechObjectTokens* tokens, int voice) {
@@ -43,19 +45,21 @@ bool StartSapi5Voice(Sapi5Unit& u, int voice, int speed, int /*pitch: not used*/
     }
     u.voice->PutEventInterests(plat::kEventsAll);
     plat::ISpeechObjectTokens* tokens = nullptr;
-    if (!ListVoices(u, tokens)) {
+    if (!plat::Succeeded(u.voice->GetVoices("", "", &tokens))) {
         u.problem = "it has no voice installed";
         plat::ReleaseAndClear(u.voice);
         return false;
     }
-    if (voice < 1 || voice > u.voiceCount) {
+    voice = VoiceAsked(u, tokens, voice);
+    if (voice == 0) {
         voice = 1;
         speed = 0;
     }
     bool chosen = UseVoice(u, tokens, voice);
     tokens->Release();
     if (!chosen) {
-        u.problem = "its voice " + std::to_string(voice) + " cannot be chosen";
+        u.problem = voice == 1 ? "it has no voice installed"
+                               : "its voice " + std::to_string(voice) + " cannot be chosen";
         plat::ReleaseAndClear(u.voice);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/screen_readers.h"
 #include "platform/sdl/sdl.h"
 #include "platform/terminal/backend_terminal.h"
 #include "platform/window/backend.h"
@@ -75,6 +76,7 @@ void EndProcess(int exitCode) {
     if (first) haveEarly = TakeSnapshot(early);
     RunExitHooks(exitCode);
     FinishBackend(haveEarly, early);
+    GiveScreenReaderBack();
 }
 
 // main returned without ending the process through ExitProcess: run the same ending.

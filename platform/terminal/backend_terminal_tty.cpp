@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/os/doomed_file.h"
+#include "platform/os/screen_readers.h"
 #include "platform/os/visible_text.h"
 
 namespace plat::term {
@@ -21,7 +22,10 @@ namespace {
 
 // Leaves the kitty keyboard mode, xterm's modifyOtherKeys, bracketed paste, colours, the hidden
 // cursor and the alternate screen, in the reverse order of kEnter.
-constexpr char kLeave[] = "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The grid is wiped before the alternate screen is left: a terminal without one (the Linux
+// console, a screen reader's own terminal emulation) would otherwise keep our last screen under
+// the shell's next lines, and a screen reader would read it out again once we are gone.
+constexpr char kLeave[] = "\x1b[<u\x1b[>4;0m\x1b[?2004l\x1b[0m\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 // The alternate screen, a hidden cursor, bracketed paste (a pasted text comes marked, so that it
 // is taken as text and never as keys), modifyOtherKeys (for terminals that have it instead of
 // the kitty protocol: tmux with extended-keys), the kitty flags (disambiguate, event types, all
@@ -125,6 +129,7 @@ void GiveBackErrors(TtyState& t) {
 void DieOf(int signal) {
     plat::RemoveDoomedFile();
     RestoreTerminal();
+    plat::GiveScreenReaderBack();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -19,6 +19,8 @@
 namespace plat {
 namespace {
 
+constexpr const char* kOurLanguage = "pt-BR";
+
 struct SpeechdVoiceInfo {
     std::string name;
     std::string language;
@@ -43,7 +45,7 @@ std::vector<SpeechdVoiceInfo> ListVoices(SPDConnection* connection) {
     for (int i = 0; all && all[i]; ++i) {
         SpeechdVoiceInfo v{all[i]->name ? all[i]->name : "",
                            all[i]->language ? all[i]->language : ""};
-        (v.language == "pt-BR" || v.language == "pt-br" ? brazilian : others).push_back(v);
+        (v.language == kOurLanguage || v.language == "pt-br" ? brazilian : others).push_back(v);
     }
     if (all) free_spd_voices(all);
     brazilian.insert(brazilian.end(), others.begin(), others.end());
@@ -54,7 +56,7 @@ class SpeechdVoice : public ComObject<ISpeechVoice> {
 public:
     explicit SpeechdVoice(SPDConnection* connection)
         : connection_(connection), complete_(CreateEventHandle(true)) {
-        voices_ = ListVoices(connection_);
+        spd_set_language(connection_, kOurLanguage);
         std::lock_guard<std::mutex> hold(Speechd().lock);
         Speechd().open = this;
     }
@@ -71,14 +73,11 @@ public:
     HResult PutEventInterests(long) override { return kOk; }
     HResult GetVoices(const std::string&, const std::string&,
                       ISpeechObjectTokens** tokens) override {
-        if (!tokens) return kPointer;
-        std::vector<std::string> names;
-        for (const SpeechdVoiceInfo& v : voices_) names.push_back(v.name);
-        *tokens = new VoiceTokens(names);
-        return kOk;
+        return MakeTokens(tokens);
     }
     HResult PutVoice(ISpeechObjectToken* token) override {
         auto* ours = dynamic_cast<VoiceToken*>(token);
+        if (ours && ours->Index() == 0 && !listed_) return kOk;  // the server's for our language
         if (!ours || ours->Index() >= voices_.size()) return kInvalidArgument;
         const SpeechdVoiceInfo& voice = voices_[ours->Index()];
         if (!voice.language.empty()) spd_set_language(connection_, voice.language.c_str());
@@ -99,13 +98,22 @@ public:
             ++pending_;
             ResetEventHandle(complete_);
         }
-        if (spd_say(connection_, SPD_TEXT, Cp1252ToUtf8(text).c_str()) < 0) {
+        // At the priority of a screen reader's own messages: queued after what another client
+        // says, never thrown away for it, as text of the lowest priorities would be.
+        if (spd_say(connection_, SPD_MESSAGE, Cp1252ToUtf8(text).c_str()) < 0) {
             Finished();
             return kFail;
         }
         if (!(flags & kSpeakAsync)) WaitForSingleObject(complete_, 600000);
         return kOk;
     }
+    // The server's voices, asked for once (see SpeechdTokens).
+    const std::vector<SpeechdVoiceInfo>& Listed() {
+        if (!listed_) voices_ = ListVoices(connection_);
+        listed_ = true;
+        return voices_;
+    }
+    bool IsListed() const { return listed_; }
     HResult SpeakCompleteEvent(EventHandle* handle) override {
         if (!handle) return kPointer;
         *handle = complete_;
@@ -119,6 +127,7 @@ public:
     }
 
 private:
+    HResult MakeTokens(ISpeechObjectTokens** tokens);
     void Purge() {
         spd_cancel(connection_);
         std::lock_guard<std::mutex> hold(Speechd().lock);
@@ -129,8 +138,45 @@ private:
     SPDConnection* connection_;
     EventHandle complete_;
     std::vector<SpeechdVoiceInfo> voices_;
+    bool listed_ = false;
     int pending_ = 0;  // under the state's lock
 };
+
+// The server's voice list is asked only when a voice past the first is wanted: with the modules
+// Debian ships it holds thousands of voices and takes from one second to many, which the user
+// would wait through at every start. The first voice is the server's own for the language.
+class SpeechdTokens : public ComObject<ISpeechObjectTokens> {
+public:
+    explicit SpeechdTokens(SpeechdVoice* voice) : voice_(voice) { voice_->AddRef(); }
+    ~SpeechdTokens() override { voice_->Release(); }
+    HResult Count(long* count) override {
+        if (!count) return kPointer;
+        *count = static_cast<long>(voice_->Listed().size());
+        return kOk;
+    }
+    HResult Item(long index, ISpeechObjectToken** token) override {
+        if (!token) return kPointer;
+        *token = nullptr;
+        if (index == 0 && !voice_->IsListed()) {
+            *token = new VoiceToken(0, "");
+            return kOk;
+        }
+        const std::vector<SpeechdVoiceInfo>& all = voice_->Listed();
+        if (index < 0 || static_cast<std::size_t>(index) >= all.size()) return kInvalidArgument;
+        const auto i = static_cast<std::size_t>(index);
+        *token = new VoiceToken(i, all[i].name);
+        return kOk;
+    }
+
+private:
+    SpeechdVoice* voice_;
+};
+
+HResult SpeechdVoice::MakeTokens(ISpeechObjectTokens** tokens) {
+    if (!tokens) return kPointer;
+    *tokens = new SpeechdTokens(this);
+    return kOk;
+}
 
 void MessageEnded(std::size_t, std::size_t, SPDNotificationType) {
     SpeechdVoice* voice;

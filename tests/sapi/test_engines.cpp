@@ -141,6 +141,8 @@ public:
     }
     HResult Item(long index, plat::ISpeechObjectToken** token) override {
         NotedCalls().Note("Item " + std::to_string(index));
+        *token = nullptr;
+        if (index < 0 || index >= Engine().voices) return plat::kInvalidArgument;  // as real lists
         *token = new TestToken(index);
         return kOk;
     }
