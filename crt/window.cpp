@@ -15,6 +15,7 @@
 #include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/os/profile.h"
+#include "platform/window/held_input.h"
 #include "speech/config.h"
 
 namespace {
@@ -352,6 +353,9 @@ void OpenConsoleWindow() {
         plat::ExitProcess(255);
     }
     con.window = window;
+    // The key queue keeps its 64 codes; what is typed or pasted beyond them waits in the backend
+    // until codes are read, instead of being dropped.
+    plat::SetInputRoom([] { return kKeyQueueCapacity - TheConsole().keyCount; });
     plat::UpdateWindow(window);
     SetBrailleMode(con.configuredBrailleMode);
 }
@@ -367,6 +371,7 @@ void CloseConsole() {
         plat::DestroyWindow(con.window);
         ReleasePlanes();
         con.open = false;
+        plat::SetInputRoom(nullptr);
     }
     // Nothing may bring the window back while the other units end.
     con.ended = true;

@@ -16,41 +16,11 @@
 
 namespace {
 
-constexpr int kMostLinksFollowed = 40;
 // What names a temporary of this program, after the output's own name.
 constexpr char kTemporaryMark[] = ".mutagraf-";
 // Writing back is started in steps of this many bytes: large enough for few calls, small enough
 // that little is left for the final sync.
 constexpr std::size_t kWriteBackStep = 4 * 1024 * 1024;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links, even one that points to a file not created yet.
-bool FollowLinks(std::string& path, int& error) {
-    for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        char link[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
-        const std::string to(link, static_cast<std::size_t>(n));
-        path = to[0] == '/' ? to : FolderOf(path) + "/" + to;
-    }
-    error = ELOOP;
-    return false;
-}
 
 bool Fail(OutputFile& out, int error) {
     if (!out.failed) out.error = error;
@@ -138,7 +108,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
 }
 
 bool OpenTemporaryIn(OutputFile& out, const std::string& folder, mode_t mode) {
-    const std::string name = NameOf(out.target);
+    const std::string name = plat::NameOfPath(out.target);
     RemoveStaleTemporaries(folder, name);
     std::string pattern =
         folder + "/" + TemporaryPrefix(name) + std::to_string(::getpid()) + "-XXXXXX";
@@ -151,7 +121,7 @@ bool OpenTemporaryIn(OutputFile& out, const std::string& folder, mode_t mode) {
 }
 
 bool OpenTemporary(OutputFile& out, mode_t mode) {
-    return OpenTemporaryIn(out, FolderOf(out.target), mode);
+    return OpenTemporaryIn(out, plat::FolderOfPath(out.target), mode);
 }
 
 bool Writable(const std::string& path) {
@@ -162,14 +132,15 @@ bool Writable(const std::string& path) {
 // would make another user's file ours, and a shared sticky folder refuses it), with one name (a
 // rename splits a hard link), in a folder we may change.
 bool RenameKeepsIdentity(const OutputFile& out, const struct stat& info) {
-    return info.st_uid == ::geteuid() && info.st_nlink == 1 && Writable(FolderOf(out.target));
+    return info.st_uid == ::geteuid() && info.st_nlink == 1 &&
+           Writable(plat::FolderOfPath(out.target));
 }
 
 // The complete result is kept apart, readable by us alone, until it is copied into the file:
 // in the output's folder when we may write there, else in the system's temporary folder.
 bool OpenInPlaceCopy(OutputFile& out) {
     out.inPlace = true;
-    std::string folder = FolderOf(out.target);
+    std::string folder = plat::FolderOfPath(out.target);
     if (!Writable(folder)) {
         const char* tmp = std::getenv("TMPDIR");
         folder = tmp && *tmp ? tmp : "/tmp";
@@ -281,7 +252,7 @@ bool CreateOutputFile(OutputFile& out, const std::string& name) {
     out.target = plat::ResolvePath(name);
     if (out.target.empty()) return Fail(out, ENOENT);
     int error = 0;
-    if (!FollowLinks(out.target, error)) return Fail(out, error);
+    if (!plat::FollowLinks(out.target, error)) return Fail(out, error);
     struct stat info;
     if (::stat(out.target.c_str(), &info) != 0) {
         if (errno != ENOENT) return Fail(out, errno);
@@ -335,7 +306,7 @@ bool CommitOutputFile(OutputFile& out) {
     out.temporary.clear();
     plat::SpareOnSignal();
     // The new name is on the disk only once the folder is.
-    SyncFolder(FolderOf(out.target));
+    SyncFolder(plat::FolderOfPath(out.target));
     return true;
 }
 

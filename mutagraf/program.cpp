@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "crt/crt.h"
 #include "mutagraf/convert.h"
@@ -78,6 +79,29 @@ void ReportTableLine(long lineNumber) {
     ConsoleOutput() << '\n';
 }
 
+// A table of many bad lines would be told line by line for as long as it is long, each message
+// shown and spoken: the first few are told, and the rest in one line once the table is read.
+constexpr long kTableLinesTold = 5;
+
+struct RefusedTableLines {
+    long count = 0;
+};
+
+void TellRefusedTableLine(RefusedTableLines& refused, long lineNumber) {
+    if (++refused.count <= kTableLinesTold) ReportTableLine(lineNumber);
+}
+
+void TellRefusedRest(const RefusedTableLines& refused) {
+    const long rest = refused.count - kTableLinesTold;
+    if (rest <= 0) return;
+    WriteSpoken("Mais " + std::to_string(rest) +
+                (rest == 1 ? " linha com c\xF3"
+                             "digo inv\xE1lido"
+                           : " linhas com c\xF3"
+                             "digo inv\xE1lido"));
+    ConsoleOutput() << '\n';
+}
+
 void WaitWhileSpeaking() {
     while (SpeechBusy()) plat::WaitMessage();
 }
@@ -122,9 +146,13 @@ void ReadCodeTable() {
         SayLine(kNoTable, "CVCODNAO");
         EndProgram();
     }
-    const TableReadResult read = ReadCodeTableFile(
-        file, p.Table, [](long lineNumber, TableLineProblem) { ReportTableLine(lineNumber); });
+    RefusedTableLines refused;
+    const TableReadResult read =
+        ReadCodeTableFile(file, p.Table, [&refused](long lineNumber, TableLineProblem) {
+            TellRefusedTableLine(refused, lineNumber);
+        });
     std::fclose(file);
+    TellRefusedRest(refused);
     if (read.failed) StopOnFileFailure(p.CodeTableFileName, read.error);
 }
 

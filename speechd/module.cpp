@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "platform/os/cp1252.h"
+#include "platform/os/files.h"
 #include "platform/sound/voice_stream.h"
 #include "speechd/module_state.h"
 
@@ -329,9 +331,15 @@ void ServiceInput(ModuleState& m, int timeoutMs) {
     while (NextCommand(m.reader, command)) HandleCommand(m, command);
 }
 
+// The module's configuration is a few lines; a device or a FIFO named in its place is refused
+// rather than read without end or waited on for ever.
+constexpr std::size_t kLargestModuleConfig = 1024 * 1024;
+
 bool ReadModuleOptions(const std::string& path, ModuleOptions& options) {
-    std::ifstream file(path);
-    if (!file) return false;
+    std::string bytes;
+    if (plat::ReadSmallFile(path, kLargestModuleConfig, bytes) != plat::SmallFileRead::Read)
+        return false;
+    std::istringstream file(bytes);
     std::string line;
     while (std::getline(file, line)) {
         std::size_t start = line.find_first_not_of(" \t");

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_time.h"
 #include "platform/headless/key_script.h"
 #include "platform/os/cp1252.h"
+#include "platform/os/files.h"
 #include "platform/os/visible_text.h"
 #include "platform/sound/waveout.h"
 #include "platform/sound/waveout_trace.h"
@@ -70,17 +71,22 @@ std::vector<ScriptStep> LoadScript(const std::string& utf8) {
     return steps;
 }
 
+// Far more keys than any test types; a device or a FIFO named by mistake is refused rather than
+// read without end or waited on for ever.
+constexpr std::size_t kLargestKeyScript = 16 * 1024 * 1024;
+
 std::vector<ScriptStep> ScriptFromEnvironment() {
     const char* path = std::getenv("KELMAR_KEYS");
     if (!path || !*path) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Note(std::string("key script ") + path + " cannot be read");
+    std::string text;
+    int error = 0;
+    const SmallFileRead read = ReadSmallFile(path, kLargestKeyScript, text, &error);
+    if (read != SmallFileRead::Read) {
+        Note(std::string("key script ") + path + " " +
+             SmallFileReadText(read, error, kLargestKeyScript));
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadScript(text.str());
+    return LoadScript(text);
 }
 
 bool Inside(const Rect& r, int x, int y) {

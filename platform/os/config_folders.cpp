@@ -21,7 +21,7 @@ namespace {
 constexpr char kIniName[] = "KELMAR.INI";
 constexpr char kSystemFolder[] = "/etc/kelmar";
 // A configuration file is a few kilobytes; the profile writer refuses more than this too.
-constexpr long long kLargestCopy = 1 << 20;
+constexpr std::size_t kLargestCopy = 1 << 20;
 
 bool IsFolder(const std::string& path) {
     struct stat info;
@@ -64,37 +64,37 @@ const std::string& DataBesideProgram() {
     return folder;
 }
 
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::FILE* file = OpenFile(path, "rb");
-    if (!file) return errno == ENOENT;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool read = !std::ferror(file);
-    std::fclose(file);
-    return read;
+// A missing file is copied as an empty one; a device, a FIFO or a huge file is refused.
+bool ReadBytes(const std::string& path, std::string& bytes, std::string& error) {
+    int failure = 0;
+    const SmallFileRead outcome = ReadSmallFile(path, kLargestCopy, bytes, &failure);
+    if (outcome == SmallFileRead::Read || outcome == SmallFileRead::Missing) return true;
+    error = path + ": " + SmallFileReadText(outcome, failure, kLargestCopy);
+    return false;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// A folder on a file system without hard links (FAT) takes a rename, checked just before.
+bool PutInPlace(const std::string& temporary, const std::string& path) {
+    if (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0) return true;
+    return ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// Readable by all, as files made with the usual mask are: it holds no secret.
+// Readable by all, as files made with the usual mask are: it holds no secret. The copy is put in
+// place with link(), which never replaces: when another program made the file meanwhile (and
+// may have saved a value in it already), its file stays.
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    ok = ok && PutInPlace(temporary, path);
+    const int failure = errno;
+    ::unlink(temporary.c_str());
+    errno = failure;
     return ok;
 }
 
@@ -103,10 +103,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
 bool MakeOwnConfigFile(const std::string& from, const std::string& own, std::string& error) {
     if (FileExists(own)) return true;
     std::string bytes;
-    if (FileSize(from) > kLargestCopy || !ReadBytes(from, bytes)) {
-        error = from + ": cannot be read";
-        return false;
-    }
+    if (!ReadBytes(from, bytes, error)) return false;
     std::error_code failed;
     const std::filesystem::path folder = std::filesystem::path(own).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, failed);

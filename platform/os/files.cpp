@@ -3,12 +3,14 @@
 #include "platform/os/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -165,6 +167,120 @@ long long FileSize(const std::string& path) {
     struct stat info;
     if (::stat(ResolvePath(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
     return static_cast<long long>(info.st_size);
+}
+
+namespace {
+
+// Reads at most `room` bytes more; false on a failure of the read itself.
+bool ReadAtMost(int fd, std::size_t room, std::string& bytes) {
+    char chunk[16384];
+    for (;;) {
+        const std::size_t want = room < sizeof chunk ? room : sizeof chunk;
+        if (want == 0) return true;
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        room -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool FollowLinks(std::string& path, int& error) {
+    constexpr int kMostLinksFollowed = 40;
+    for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        std::vector<char> link(PATH_MAX);
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOENT;
+            return false;
+        }
+        const std::string to(link.data(), static_cast<std::size_t>(n));
+        path = to[0] == '/' ? to : FolderOfPath(path) + "/" + to;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteWhole(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+SmallFileRead ReadOpenSmallFile(int fd, std::size_t largest, std::string& bytes, int* error) {
+    bytes.clear();
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        failure = errno;
+        return SmallFileRead::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) return SmallFileRead::NotRegular;
+    if (info.st_size > static_cast<off_t>(largest)) return SmallFileRead::TooLarge;
+    // The size may grow while it is read: one byte past the limit tells.
+    if (!ReadAtMost(fd, largest + 1, bytes)) {
+        failure = errno;
+        bytes.clear();
+        return SmallFileRead::Failed;
+    }
+    if (bytes.size() <= largest) return SmallFileRead::Read;
+    bytes.clear();
+    return SmallFileRead::TooLarge;
+}
+
+SmallFileRead ReadSmallFile(const std::string& path, std::size_t largest, std::string& bytes,
+                            int* error) {
+    bytes.clear();
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = path.empty() ? -1
+                                : ::open(ResolvePath(path).c_str(),
+                                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = path.empty() ? ENOENT : errno;
+        if (error) *error = failure;
+        return failure == ENOENT ? SmallFileRead::Missing : SmallFileRead::Failed;
+    }
+    const SmallFileRead outcome = ReadOpenSmallFile(fd, largest, bytes, error);
+    ::close(fd);
+    return outcome;
+}
+
+std::string SmallFileReadText(SmallFileRead outcome, int error, std::size_t largest) {
+    switch (outcome) {
+        case SmallFileRead::Read:
+            return std::string();
+        case SmallFileRead::Missing:
+            return "is missing";
+        case SmallFileRead::NotRegular:
+            return "is not a regular file";
+        case SmallFileRead::TooLarge:
+            return "is larger than " + std::to_string(largest) + " bytes";
+        case SmallFileRead::Failed:
+            break;
+    }
+    return "cannot be read (" + std::string(std::strerror(error)) + ")";
 }
 
 std::string CurrentFolder() {

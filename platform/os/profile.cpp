@@ -2,9 +2,12 @@
 // long as it does not change; values are cut only when copied out, to the caller's capacity.
 #include "platform/os/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,13 +39,6 @@ std::string ProfilePath(const char* fileName) {
         return fileName;
     }
     return WindowsFolder() + "/" + fileName;
-}
-
-bool ReadWholeFile(std::FILE* file, std::string& bytes) {
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    return !std::ferror(file);
 }
 
 // Characters the code page lacks become "?", as the platform's own conversion makes them.
@@ -113,7 +109,7 @@ struct ProfileCache {
     std::time_t readAt = 0;
     bool valid = false;
     std::string text;
-    std::string refused;  // the last file refused for its size, told once
+    std::string refused;  // the last file refused and why, told once
 };
 
 ProfileCache& Cache() {
@@ -127,44 +123,60 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool TooLarge(const std::string& path, const struct stat& info) {
-    if (info.st_size <= static_cast<off_t>(kLargestProfile)) return false;
+// A file that exists but cannot be used is told on standard error, once for as long as it
+// stays so: the values fall back to their defaults, and without a word the user would only meet
+// a later, unrelated failure.
+void TellRefused(const std::string& path, const std::string& why) {
     ProfileCache& c = Cache();
-    if (c.refused != path) {
-        std::fprintf(stderr, "%s is larger than %zu bytes and is not read; defaults are used\n",
-                     VisibleText(Cp1252ToUtf8(path)).c_str(), kLargestProfile);
-        c.refused = path;
-    }
-    return true;
+    if (c.refused == path + why) return;
+    std::fprintf(stderr, "%s %s; defaults are used\n", VisibleText(Cp1252ToUtf8(path)).c_str(),
+                 why.c_str());
+    c.refused = path + why;
 }
 
-// The text of the file, from the copy read before while the file has not changed.
+// The open file, without waiting on a FIFO; -1 when it cannot be opened (told unless missing).
+int OpenProfile(const std::string& path) {
+    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != EISDIR)
+        TellRefused(path, SmallFileReadText(SmallFileRead::Failed, errno, kLargestProfile));
+    return fd;
+}
+
+bool StillCurrent(const ProfileCache& c, const std::string& path, const struct stat& info) {
+    return c.valid && c.path == path && SameVersion(info, c.seen) &&
+           info.st_mtim.tv_sec + 1 < c.readAt;
+}
+
+// The text of the file, from the copy read before while the file has not changed. Only a regular
+// file is read, and never past kLargestProfile: a device would never end, a FIFO might never
+// answer.
 const std::string* ReadProfileText(const char* fileName) {
     ProfileCache& c = Cache();
-    std::FILE* file = OpenFile(ProfilePath(fileName), "rb");
-    if (!file) return nullptr;
-    struct stat info;
     const std::string path = ProfilePath(fileName);
-    const bool examined = ::fstat(::fileno(file), &info) == 0;
-    if (examined && c.valid && c.path == path && SameVersion(info, c.seen) &&
-        info.st_mtim.tv_sec + 1 < c.readAt) {
-        std::fclose(file);
+    const int fd = OpenProfile(path);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && StillCurrent(c, path, info)) {
+        ::close(fd);
         return &c.text;
     }
     c.valid = false;
-    if (!examined || TooLarge(path, info)) {
-        std::fclose(file);
+    std::string bytes;
+    int failure = 0;
+    const SmallFileRead outcome = ReadOpenSmallFile(fd, kLargestProfile, bytes, &failure);
+    ::close(fd);
+    if (outcome != SmallFileRead::Read) {
+        // A folder of that name is no file at all, and is passed over in silence as before.
+        if (!S_ISDIR(info.st_mode))
+            TellRefused(path, SmallFileReadText(outcome, failure, kLargestProfile));
         return nullptr;
     }
-    std::string bytes;
-    const bool read = ReadWholeFile(file, bytes);
-    std::fclose(file);
-    if (!read) return nullptr;
     c.text = DecodeProfileText(bytes);
     c.path = path;
     c.seen = info;
     c.readAt = std::time(nullptr);
     c.valid = true;
+    c.refused.clear();
     return &c.text;
 }
 

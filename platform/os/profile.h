@@ -12,8 +12,9 @@
 //     as Windows-1252 text ("?" for characters the code page lacks);
 //   - the last file read is kept, and read again only when it changes on the disk, so that the
 //     many values read at start-up cost one reading;
-//   - a file larger than kLargestProfile is not read (every value is its default), and standard
-//     error says so once.
+//   - a file larger than kLargestProfile, one that is not a regular file (a device, a FIFO) and
+//     one that cannot be read are not read (every value is its default), and standard error says
+//     so once, naming the file.
 #pragma once
 #include <cstddef>
 #include <string>

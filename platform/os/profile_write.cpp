@@ -1,10 +1,9 @@
 // The profile writer: one value changed in place, the rest of the file kept byte for byte.
 #include "platform/os/profile_write.h"
 
-#include <cstdio>
-
 #include "platform/os/cp1252.h"
 #include "platform/os/files.h"
+#include "platform/os/locked_save.h"
 #include "platform/os/profile.h"
 
 namespace plat {
@@ -80,29 +79,6 @@ Place FindPlace(std::string_view text, std::string_view section, std::string_vie
     return place;
 }
 
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::FILE* file = OpenFile(path, "rb");
-    if (!file) return !FileExists(path);  // a missing file is made anew
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, n);
-    const bool read = !std::ferror(file);
-    std::fclose(file);
-    return read;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".novo";
-    std::FILE* file = OpenFile(temporary, "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(ResolvePath(temporary).c_str(), ResolvePath(path).c_str()) == 0)
-        return true;
-    std::remove(ResolvePath(temporary).c_str());
-    return false;
-}
-
 bool IsUtf16(const std::string& bytes) {
     return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
                                  (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
@@ -149,21 +125,16 @@ bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& fileName, std::string& error) {
     const bool bare = fileName.find_first_of("/\\") == std::string::npos &&
                       !(fileName.size() > 1 && fileName[1] == ':');
-    const std::string path = bare ? WindowsFolder() + "/" + fileName : fileName;
-    std::string bytes;
-    if (FileSize(path) > static_cast<long long>(kLargestProfile) || !ReadBytes(path, bytes)) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    if (IsUtf16(bytes)) {
-        error = path + ": saved as UTF-16, which is not rewritten; save it as plain text";
-        return false;
-    }
-    if (!WriteBytes(path, ProfileTextWithValue(bytes, section, key, value))) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    const std::string path = ResolvePath(bare ? WindowsFolder() + "/" + fileName : fileName);
+    const FileChange setValue = [&](std::string& bytes, std::string& why) {
+        if (IsUtf16(bytes)) {
+            why = path + ": saved as UTF-16, which is not rewritten; save it as plain text";
+            return false;
+        }
+        bytes = ProfileTextWithValue(bytes, section, key, value);
+        return true;
+    };
+    return RewriteSmallFile(path, kLargestProfile, setValue, error);
 }
 
 }  // namespace plat

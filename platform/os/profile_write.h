@@ -13,9 +13,10 @@ std::string ProfileTextWithValue(std::string_view text, std::string_view section
                                  std::string_view key, std::string_view value);
 
 // Sets the value in the file (a bare name is the file in the Windows folder), creating it when
-// missing. The file is written whole beside itself and then put in its place, so a failure
-// leaves the old file as it was. False, with the reason in `error`, when it cannot be done
-// (including a file saved as UTF-16, which this writer does not rewrite).
+// missing, as one locked read-modify-write (locked_save.h): programs saving at once each keep the
+// others' values, a failure leaves the old file as it was, the file keeps its mode, and a file
+// that is a link is written where it points. False, with the reason in `error`, when it cannot be
+// done (including a file saved as UTF-16, which this writer does not rewrite).
 bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& fileName, std::string& error);
 

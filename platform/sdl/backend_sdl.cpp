@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_internal.h"
 #include "platform/window/backend_wake.h"
 #include "platform/window/end_dumps.h"
+#include "platform/window/held_input.h"
 #include "platform/window/window_internal.h"
 
 namespace plat::sdl {
@@ -106,6 +107,7 @@ public:
     void LookForInput(bool waiting) override {
         const std::uint64_t now = SDL_GetTicks64();
         if (!waiting && now == lastLook_) {
+            held_.DeliverWhatFits();
             Present();
             return;
         }
@@ -318,9 +320,12 @@ private:
         return 0;
     }
 
+    // What was typed is held here and handed over as the program's key queue drains, so that a
+    // burst longer than the queue arrives whole.
     void Deliver() {
         keys_.EndOfBatch();
-        for (const InputEvent& e : keys_.Take()) internal::DeliverInput(e);
+        for (const InputEvent& e : keys_.Take()) held_.Hold(e);
+        held_.DeliverWhatFits();
     }
 
     void Handle(const SDL_Event& e) {
@@ -363,7 +368,8 @@ private:
         Deliver();
         InputEvent close;
         close.kind = InputEvent::Kind::Close;
-        internal::DeliverInput(close);
+        held_.Hold(close);
+        held_.DeliverWhatFits();
     }
 
     void HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -486,6 +492,7 @@ private:
     std::map<WindowHandle, ShownWindow> windows_;
     CaretState caret_;
     KeyTranslator keys_;
+    internal::HeldInput held_;
     FontTable fonts_;
     SoundEffects effects_;
 };

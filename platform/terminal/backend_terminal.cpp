@@ -14,6 +14,7 @@
 #include "platform/terminal/backend_terminal_tty.h"
 #include "platform/window/backend_wake.h"
 #include "platform/window/end_dumps.h"
+#include "platform/window/held_input.h"
 
 namespace plat::term {
 namespace {
@@ -257,8 +258,11 @@ private:
         }
     }
 
+    // What was typed or pasted is held here and handed over as the program's key queue drains,
+    // so that a paste longer than the queue arrives whole.
     void Deliver() {
-        for (const InputEvent& e : keys_.Take()) internal::DeliverInput(e);
+        for (const InputEvent& e : keys_.Take()) held_.Hold(e);
+        held_.DeliverWhatFits();
     }
 
     // What changed since the last time, cell by cell, in runs that share their colours.
@@ -323,6 +327,7 @@ private:
 
     internal::PostWatcher watcher_;
     KeyDecoder keys_;
+    internal::HeldInput held_;
     sdl::SoundEffects effects_;
     int columns_ = kColumns, rows_ = kRows;
     WindowHandle window_ = 0;

@@ -26,15 +26,18 @@ bool HaveTerminal();
 // with event types, which alone reports key releases. Without it a key goes down and up at once.
 // A bracketed paste (CSI 200~ ... CSI 201~) is text, never keys: its characters are typed as
 // they are, its control bytes (line ends, tabs, escapes) as blanks, so that no pasted byte can
-// press Enter, an arrow or a function key. A sequence that runs past kLongestSequence bytes is
+// press Enter, an arrow or a function key. A paste ends with the burst of input its end mark
+// came in (until Timeout): bytes in that burst after the mark are text too, since a pasted text
+// may carry the mark itself. A sequence that runs past kLongestSequence bytes is
 // no key: it is dropped up to its end, so that a flood of parameters costs no more than reading.
 class KeyDecoder {
 public:
     static constexpr std::size_t kLongestSequence = 64;
 
     void Feed(std::string_view bytes);
-    // True while the bytes held may still be the start of a sequence (or of a paste's end).
-    bool Waiting() const { return !held_.empty(); }
+    // True while the bytes held may still be the start of a sequence (or of a paste's end), or
+    // a paste's burst has not yet ended.
+    bool Waiting() const { return !held_.empty() || pasteEnded_; }
     // No more bytes came: what is held is taken as typed (a lone ESC is the Esc key).
     void Timeout();
     std::vector<InputEvent> Take();
@@ -54,6 +57,8 @@ private:
     std::size_t ParsePaste(std::string_view s, bool final);
     std::size_t SkipLongSequence(std::string_view s);
     void PastedText(std::string_view text);
+    void PasteEndMark();
+    void EndPasteWithBurst();
     void Csi(std::string_view params, char final);
     void KittyKey(unsigned code, const std::vector<unsigned>& mods,
                   const std::vector<unsigned>& text);
@@ -72,6 +77,7 @@ private:
     std::string held_;
     std::vector<InputEvent> out_;
     bool pasting_ = false;      // between the start and the end of a bracketed paste
+    bool pasteEnded_ = false;   // its end mark came; it ends with the burst it came in
     bool skippingCsi_ = false;  // inside a sequence too long to be a key
     bool kittyReplied_ = false;
     bool attributesReplied_ = false;

@@ -261,7 +261,7 @@ std::size_t KeyDecoder::ParsePaste(std::string_view s, bool final) {
     const std::size_t end = s.find(kPasteEnd);
     if (end != std::string_view::npos) {
         PastedText(s.substr(0, end));
-        pasting_ = false;
+        PasteEndMark();
         return end + kPasteEnd.size();
     }
     // The start of the end mark is held even when no more bytes came in time: a paste whose end
@@ -270,6 +270,20 @@ std::size_t KeyDecoder::ParsePaste(std::string_view s, bool final) {
     if (!final) take -= std::min(take, PartialUtf8(s.substr(0, take)));
     PastedText(s.substr(0, take));
     return take;
+}
+
+// A pasted text may itself hold the end mark (a terminal multiplexer passes it through), and
+// what follows it would then be pressed as keys: Enter, arrows, the answer to a question. So the
+// paste ends only when its input burst does (no byte came for a moment, see Timeout); until then
+// what comes is text too, and a further mark, the paste's real end, types nothing.
+void KeyDecoder::PasteEndMark() {
+    pasteEnded_ = true;
+}
+
+void KeyDecoder::EndPasteWithBurst() {
+    if (!pasteEnded_) return;
+    pasteEnded_ = false;
+    pasting_ = false;
 }
 
 std::size_t KeyDecoder::ParseOne(std::string_view s, bool final) {
@@ -389,6 +403,7 @@ void KeyDecoder::Timeout() {
         at += used;
     }
     held_.erase(0, at);
+    EndPasteWithBurst();
 }
 
 std::vector<InputEvent> KeyDecoder::Take() {

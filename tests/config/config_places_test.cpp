@@ -13,22 +13,14 @@
 #include "platform/os/files.h"
 #include "platform/os/profile_write.h"
 #include "speech/config.h"
+#include "tests/config/config_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using configtest::ReadAll;
+using configtest::Write;
 
 class ConfigPlacesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 // mutagraf run as a user runs it: the conversion, where the table is taken, the early ends, the
 // messages of the table and the failures of the disk.
+#include <algorithm>
+
 #include "tests/mutagraf/program_fixture.h"
 
 namespace {
@@ -126,6 +128,36 @@ TEST_F(ProgramTest, InvalidTableLinesAreToldByNumber) {
         at = heard.find(SamplesOf(wave), at);
         ASSERT_NE(at, std::string::npos) << wave;
     }
+}
+
+// A table of many bad lines is told for its first few, and then in one line that says how many
+// more were refused, shown and spoken; before, every line was shown and spoken on its own.
+TEST_F(ProgramTest, ManyInvalidTableLinesAreSummed) {
+    std::string table = "`a x\n";
+    for (int i = 0; i < 2000; ++i) table += "bad\n";
+    Write("table.amb", table);
+    Write("in.txt", "`a\n");
+    const ProgramRun run = Run({"in.txt", "out.txt", "table.amb"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadWholeFile(Work("out.txt")), "x\r\n");
+    EXPECT_EQ(std::count(run.prompts.begin(), run.prompts.end(), "CVCODINV"), 5);
+    const Names tail(run.rows.end() - 3, run.rows.end());
+    EXPECT_EQ(tail, (Names{"Codigo inválido na linha 6", "Mais 1995 linhas com código inválido",
+                           "Conversão terminada"}));
+    // The summary is heard: from the last prompt of a bad line to the closing prompt, three
+    // sounds are played: that prompt, its line's number and then the summary.
+    const std::string log = ReadWholeFile((folder_.path() / "audio.log").string());
+    const std::size_t last = log.rfind("CVCODINV.wav");
+    const std::size_t end = log.find("CVFIM.wav", last);
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string between = log.substr(last, end - last);
+    std::size_t sounds = 0;
+    for (std::size_t at = between.find("\nopen "); at != std::string::npos;
+         at = between.find("\nopen ", at + 1)) {
+        ++sounds;
+    }
+    EXPECT_EQ(sounds, 3u) << between;
 }
 
 const Names kDiskProblemPrompts = {"CVINIC",   "CVNOMARQ", "CVNOMSAI",

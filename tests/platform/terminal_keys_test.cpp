@@ -13,7 +13,7 @@ namespace {
 struct DecodeCase {
     const char* name;
     std::vector<std::string> feeds;  // fed one after another ("" is a timeout), then a timeout
-    const char* expected;
+    std::string expected;
 };
 
 std::string Decode(const std::vector<std::string>& feeds, bool kitty) {
@@ -91,7 +91,9 @@ TEST(TerminalKeys, KittyProtocolReportsReleases) {
 }
 
 // A pasted text is typed text whatever it holds: its line ends, escapes and key sequences are
-// blanks and characters, never Enter, arrows or function keys; the keys after it are keys again.
+// blanks and characters, never Enter, arrows or function keys; the keys after it are keys again
+// once its burst has ended ("" below). A pasted text that carries the end mark itself presses
+// nothing: what follows the mark in the same burst is text, and the real end types nothing.
 TEST(TerminalKeys, PasteIsTextNeverKeys) {
     const std::string space = "down 20, up 20";
     const DecodeCase cases[] = {
@@ -102,12 +104,21 @@ TEST(TerminalKeys, PasteIsTextNeverKeys) {
          "down 20, up 20, down DB, up DB, down 44 S, up 44 S, down 20, up 20, down DB, up DB, "
          "down 32, up 32, down 34, up 34, down C0 S, up C0 S"},
         {"C1ControlIsABlank", {"\x1b[200~\xc2\x9b\x1b[201~"}, "down 20, up 20"},
-        {"EndMarkCutInPieces", {"\x1b[200~a\x1b[2", "01", "~\r"}, "down 41, up 41, down 0D, up 0D"},
+        {"EndMarkCutInPieces",
+         {"\x1b[200~a\x1b[2", "01", "~", "", "\r"},
+         "down 41, up 41, down 0D, up 0D"},
         {"AccentCutAtTheEnd", {"\x1b[200~\xc3", "\xa1\x1b[201~"}, "down E7/225, up E7/225"},
-        {"KeyAfterThePaste", {"\x1b[200~x\x1b[201~\x1b[24~"}, "down 58, up 58, down 7B, up 7B"},
+        {"KeyAfterThePaste",
+         {"\x1b[200~x\x1b[201~", "", "\x1b[24~"},
+         "down 58, up 58, down 7B, up 7B"},
+        {"KeyInTheBurstOfTheEndIsText", {"\x1b[200~x\x1b[201~\r"}, "down 58, up 58, " + space},
+        {"PastedEndMarkPressesNothing",
+         {"\x1b[200~a\x1b[201~\r", "\x1b[Ab\x1b[201~", "", "\r"},
+         "down 41, up 41, " + space + ", " + space +
+             ", down DB, up DB, down 41 S, up 41 S, down 42, up 42, down 0D, up 0D"},
         {"UnendedPasteStaysText", {"\x1b[200~\r"}, "down 20, up 20"},
         {"EndMarkCutByATimeout",
-         {"\x1b[200~a\x1b[2", "", "01~\r"},
+         {"\x1b[200~a\x1b[2", "", "01~", "", "\r"},
          "down 41, up 41, down 0D, up 0D"},
     };
     for (const DecodeCase& c : cases) {

@@ -50,7 +50,7 @@ protected:
     // ends, the pane shows its status and whether the terminal is back in canonical mode with
     // echo.
     void Start(int columns, int rows, const std::string& ini = "",
-               const std::string& program = "kelmar-demo") {
+               const std::string& program = "kelmar-demo", const std::string& arguments = "") {
         Stop();
         // A server of its own each time: one being killed may still hold the last socket.
         static int started = 0;
@@ -65,7 +65,7 @@ protected:
             Quote(program.find('/') != std::string::npos
                       ? program
                       : std::string(bin ? bin : ".") + "/" + program) +
-            " 2>" + Quote(folder_ / "errors.txt");
+            " " + arguments + " >" + Quote(folder_ / "out.txt") + " 2>" + Quote(folder_ / "errors.txt");
         const std::string pane = "sh -c " + Quote(demo) +
                                  "; echo status=$?; stty -a | tr -s ' \\n' '  '; echo; sleep 600";
         Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
@@ -84,6 +84,13 @@ protected:
     }
 
     std::string Screen() { return Tmux("capture-pane -p"); }
+
+    // The configuration built with the program: its voices speak.
+    static std::string ShippedIni() {
+        const char* share = std::getenv("KELMAR_SHARE_DIR");
+        std::ifstream shipped(std::string(share ? share : ".") + "/KELMAR.INI");
+        return std::string(std::istreambuf_iterator<char>(shipped), {});
+    }
 
     // Waits for the program to end; the line that the pane's shell printed after it.
     std::string Ended() {
@@ -167,10 +174,59 @@ TEST_F(TerminalTest, PasteIsTypedTextNeverKeys) {
     Start(100, 30);
     Tmux("set-buffer " + Quote("x\x1b[D\x1b[24~\r"));
     Tmux("paste-buffer -p");
+    // A key in the same burst as the paste's end would be text: Esc waits until it is shown.
+    ASSERT_TRUE(servers::WaitFor(
+        [this] { return Screen().rfind("120 32 91 68 32 91 50 52 126 32", 0) == 0; }, 60000))
+        << Screen();
     Tmux("send-keys Escape");
     const std::string after = Ended();
     EXPECT_NE(after.find("status=0"), std::string::npos) << after;
     EXPECT_EQ(FirstDumpedRow(), "120 32 91 68 32 91 50 52 126 32 27");
+}
+
+// A pasted text that carries the paste's end mark itself (tmux passes it through) presses none
+// of the keys after it: the line end and the arrow are typed as blanks and characters, and the
+// paste's real end types nothing. Before, the Enter after the mark answered a question.
+TEST_F(TerminalTest, PasteCarryingItsEndMarkPressesNoKey) {
+    Start(100, 30);
+    Tmux("set-buffer " + Quote("x\x1b[201~\r\x1b[Ay"));
+    Tmux("paste-buffer -p");
+    ASSERT_TRUE(
+        servers::WaitFor([this] { return Screen().rfind("120 32 32 91 65 121\n", 0) == 0; }, 60000))
+        << Screen();
+    Tmux("send-keys Escape");
+    EXPECT_NE(Ended().find("status=0"), std::string::npos);
+    EXPECT_EQ(FirstDumpedRow(), "120 32 32 91 65 121 27");
+}
+
+// A paste far longer than the console's key queue (64 codes) arrives whole and in order, bracketed
+// or typed in one burst: the terminal backend holds what does not fit and hands it over as the
+// queue drains. Before, only its first 64 characters arrived.
+TEST_F(TerminalTest, PasteOfAThousandCharactersArrivesWhole) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += static_cast<char>('a' + (i * 7 + i / 26) % 26);
+    for (const char* typing : {"paste-buffer -p", "send-keys -l"}) {
+        Start(100, 30, ShippedIni(), "kelmar-readline", "--text '' --column 1 --row 1 --length 1000");
+        if (std::string(typing) == "send-keys -l") {
+            Tmux("send-keys -l " + Quote(text));
+        } else {
+            Tmux("set-buffer " + Quote(text));
+            Tmux(typing);
+        }
+        // The field shows its end once the last character has come; Enter waits for that, or
+        // it would come in the paste's burst and be typed as a blank.
+        const std::string tail = text.substr(text.size() - 40);
+        ASSERT_TRUE(
+            servers::WaitFor([&] { return Screen().find(tail) != std::string::npos; }, 120000))
+            << typing << "\n"
+            << Screen();
+        Tmux("send-keys Enter");
+        EXPECT_NE(Ended().find("status=0"), std::string::npos) << typing;
+        std::ifstream out(folder_ / "out.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "13 " + text + "\n")
+            << typing;
+        Stop();
+    }
 }
 
 TEST_F(TerminalTest, GridAndCaretAreShown) {
