@@ -1,5 +1,4 @@
-// The punctuation levels: which signs each level names (the table is in docs/configuration.md,
-// and has to stay the same as the one here).
+// The punctuation levels over the sign table, and the text an external voice is given.
 #include "speech/punctuation.h"
 
 #include <cstring>
@@ -9,40 +8,31 @@
 
 namespace {
 
-// The signs a level adds to the one below it; "all" adds every other sign.
-constexpr const char kSomeSigns[] =
-    "#$%&*+/<=>@\\^_|~"
-    "\x80\xA2\xA3\xA5\xA7\xA9\xAE\xB0\xB1\xD7\xF7";  // € ¢ £ ¥ § © ® ° ± × ÷
-constexpr const char kMostSigns[] =
-    "\"'()[]{}-!?`"
-    "\xAB\xBB\xBF\xA1\x91\x92\x93\x94\x96\x97\x95\x85";  // « » ¿ ¡ ‘ ’ “ ” – — • …
 constexpr const char kSentenceMarks[] = ".,;:!?";
+constexpr int kRunNamed = 4;  // the diphone voice clicks for the rest of a run
 
 constexpr const char* kLevelWords[] = {"nenhuma", "alguma", "maioria", "toda"};
 
-// Letters of the code page above 127: the accented ones, š œ ž Ÿ ª µ º and ƒ.
-bool IsHighLetter(std::uint8_t c) {
-    if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
-    switch (c) {
-        case 0x83:
-        case 0x8A:
-        case 0x8C:
-        case 0x8E:
-        case 0x9A:
-        case 0x9C:
-        case 0x9E:
-        case 0x9F:
-        case 0xAA:
-        case 0xB5:
-        case 0xBA:
-            return true;
-        default:
-            return false;
-    }
+bool IsSentenceMark(std::uint8_t c) {
+    return c != 0 && std::strchr(kSentenceMarks, static_cast<char>(c)) != nullptr;
 }
 
-bool In(const char* signs, std::uint8_t c) {
-    return c != 0 && std::strchr(signs, static_cast<char>(c)) != nullptr;
+bool IsWordByte(std::uint8_t c) {
+    return c > ' ' && !IsSign(c);
+}
+
+// guarda-chuva: the hyphen joins two words and is not read.
+bool JoinsWords(const std::string& text, std::size_t i) {
+    return text[i] == '-' && i > 0 && i + 1 < text.size() &&
+           IsWordByte(static_cast<std::uint8_t>(text[i - 1])) &&
+           IsWordByte(static_cast<std::uint8_t>(text[i + 1]));
+}
+
+// The name stands as a word of its own between the words around it.
+void AppendName(std::string& spoken, std::uint8_t c, char next) {
+    if (!spoken.empty() && spoken.back() != ' ') spoken += ' ';
+    spoken += SignName(c);
+    if (next != ' ') spoken += ' ';
 }
 
 }  // namespace
@@ -53,25 +43,11 @@ PunctuationState& PunctuationSettings() {
 }
 
 bool IsSign(std::uint8_t c) {
-    if (c <= ' ' || c == 0x7F || c == 0xA0) return false;
-    if (c < 0x80)
-        return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-    return !IsHighLetter(c);
+    return SignName(c) != nullptr;
 }
 
 bool SignNamed(std::uint8_t c, PunctuationLevel level) {
-    if (!IsSign(c)) return true;
-    switch (level) {
-        case PunctuationLevel::None:
-            return false;
-        case PunctuationLevel::Some:
-            return In(kSomeSigns, c);
-        case PunctuationLevel::Most:
-            return In(kSomeSigns, c) || In(kMostSigns, c);
-        case PunctuationLevel::All:
-            break;
-    }
-    return true;
+    return !IsSign(c) || SignNamedAt(c, level);
 }
 
 const char* PunctuationLevelWord(PunctuationLevel level) {
@@ -93,10 +69,26 @@ PunctuationLevel NextPunctuationLevel(PunctuationLevel level) {
 }
 
 std::string TextForVoiceAtLevel(const std::string& text, PunctuationLevel level) {
-    std::string spoken = text;
-    for (char& ch : spoken) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (!SignNamed(c, level) && !In(kSentenceMarks, c)) ch = ' ';
+    std::string spoken;
+    int run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        run = i > 0 && text[i - 1] == text[i] ? run + 1 : 0;
+        if (!IsSign(c) || JoinsWords(text, i)) {
+            spoken += text[i];
+            continue;
+        }
+        const bool named = SignNamedAt(c, level);
+        if (named && run < kRunNamed)
+            AppendName(spoken, c, i + 1 < text.size() ? text[i + 1] : ' ');
+        // A mark that ends a clause stays after its name too, for the pause it makes; inside a
+        // number (3,14) it would only break the number.
+        const bool ends = i + 1 == text.size() || text[i + 1] == ' ';
+        if (IsSentenceMark(c) && (!named || ends)) {
+            if (named && !spoken.empty() && spoken.back() == ' ') spoken.pop_back();
+            spoken += text[i];
+        } else if (!named)
+            spoken += ' ';
     }
     return spoken;
 }
