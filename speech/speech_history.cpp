@@ -15,6 +15,9 @@ SpokenEntry MakeEntry(SpokenKind kind, const std::string& said) {
     SpokenEntry entry;
     entry.kind = kind;
     entry.text = said;
+    // A screen row is read as its 80 columns; its trailing blanks are nothing heard, and would
+    // only follow a copy of the entry to the clipboard. Inner blanks stay.
+    if (kind == SpokenKind::Text) entry.text.erase(entry.text.find_last_not_of(' ') + 1);
     if (kind == SpokenKind::Prompt) {
         entry.prompt = said;
         entry.text = PromptText(said);

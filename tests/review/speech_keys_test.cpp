@@ -87,3 +87,29 @@ TEST_F(ReviewTest, SharedKeysAreNotTheReviewKeys) {
 
 }  // namespace
 }  // namespace reviewtest
+
+namespace reviewtest {
+namespace {
+
+// With an external voice a row is said whole; it goes to the history without the blanks that pad
+// it to 80 columns (its inner blanks kept), so the history's copy is the row's text. (The copy
+// of the whole screen keeps its 80 columns: CopyGivesTwentyFiveRowsOfEightyBytes.)
+TEST_F(ReviewTest, RowCopiedFromTheHistoryLosesItsPadding) {
+    std::string ini = ReadText(folder_ / "KELMAR.INI");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nSAPI=", "\nSAPI=S\n#"},
+                                   {"\nTIPOSAPI=", "\nTIPOSAPI=5\n#"}}) {
+        ASSERT_NE(ini.find(from), std::string::npos) << from;
+        ini.replace(ini.find(from), from.size(), to);
+    }
+    std::ofstream(folder_ / "KELMAR.INI", std::ios::binary) << ini;
+    ReviewSetup setup;
+    setup.screen = {"casa   bonita", "x"};
+    setup.row = 2;
+    setup.keys = "key PageUp\nkey ctrl+shift+F4\nkey Esc\n";
+    const ReviewRun run = Run(setup);
+    EXPECT_EQ(run.clipboard, "casa   bonita") << stderr_;
+    EXPECT_NE(ReadText(folder_ / "audio.log").find("voice casa   bonita"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reviewtest
