@@ -1,10 +1,10 @@
 // The shared speech keys and key help.
-#include "speech/key_help.h"
+#include "comforts/key_help.h"
 
+#include "comforts/speech_history.h"
+#include "comforts/speech_preferences.h"
 #include "crt/crt.h"
 #include "speech/speech.h"
-#include "speech/speech_history.h"
-#include "speech/speech_preferences.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The punctuation levels over the sign table, and the text an external voice is given.
-#include "speech/punctuation.h"
+#include "comforts/punctuation.h"
 
 #include <cstring>
 #include <iterator>
@@ -91,4 +91,15 @@ std::string TextForVoiceAtLevel(const std::string& text, PunctuationLevel level)
             spoken += ' ';
     }
     return spoken;
+}
+
+bool SignSoundedAtReadingLevel(std::uint8_t c) {
+    const PunctuationState& p = PunctuationSettings();
+    return !p.readingChosen || SignNamed(c, p.reading);
+}
+
+std::string TextForVoiceAtReadingLevel(const std::string& text, bool loneSign) {
+    const PunctuationState& p = PunctuationSettings();
+    if (!p.readingChosen) return text;
+    return TextForVoiceAtLevel(text, loneSign ? PunctuationLevel::All : p.reading);
 }

@@ -35,3 +35,8 @@ PunctuationLevel NextPunctuationLevel(PunctuationLevel level);
 // the voice to pause on. A hyphen inside a word stays silent, and a run of one sign is named four
 // times at most, as in the diphone voice.
 std::string TextForVoiceAtLevel(const std::string& text, PunctuationLevel level);
+
+// The reading level in the speech services: with none chosen, every sign sounded and the text
+// as it stands; a lone sign named at every level.
+bool SignSoundedAtReadingLevel(std::uint8_t c);
+std::string TextForVoiceAtReadingLevel(const std::string& text, bool loneSign);

@@ -1,6 +1,6 @@
 // The speech history: a ring of the last things said, recorded where texts, spellings and
 // prompts are spoken, and said again by the history's keys without being recorded anew.
-#include "speech/speech_history.h"
+#include "comforts/speech_history.h"
 
 #include <cstdio>
 
@@ -87,13 +87,8 @@ SpeechHistory& TheSpeechHistory() {
     return history;
 }
 
-SpokenScope::SpokenScope(SpokenKind kind, const std::string& said) {
-    SpeechHistory& h = TheSpeechHistory();
-    if (h.depth++ == 0 && !h.replaying) Record(MakeEntry(kind, said));
-}
-
-SpokenScope::~SpokenScope() {
-    --TheSpeechHistory().depth;
+void RecordSaid(SpokenKind kind, const std::string& said) {
+    if (!TheSpeechHistory().replaying) Record(MakeEntry(kind, said));
 }
 
 const SpokenEntry* SpokenEntryAt(std::size_t fromOldest) {

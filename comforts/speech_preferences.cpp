@@ -1,14 +1,14 @@
 // Loading the speech preferences from KELMAR.INI, and the keys that change them.
-#include "speech/speech_preferences.h"
+#include "comforts/speech_preferences.h"
 
 #include <iostream>
 #include <string>
 
+#include "comforts/punctuation.h"
+#include "comforts/typing_echo.h"
 #include "platform/os/cp1252.h"
 #include "speech/config.h"
-#include "speech/punctuation.h"
 #include "speech/speech.h"
-#include "speech/typing_echo.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "crt/crt.h"
 #include "platform/os/messages.h"
+#include "speech/extensions.h"
 #include "speech/numbers.h"
-#include "speech/punctuation.h"
 #include "speech/speech.h"
-#include "speech/speech_history.h"
 #include "speech/startup.h"
 #include "text/ansi_text.h"
 #include "text/natural_reading.h"
+#include "text/sign_names.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
@@ -29,7 +29,7 @@ bool IsDigit(std::uint8_t c) {
 // Above 127 only the signs (euro, section, degree, dashes, quotation marks...) are no letters:
 // taken into a word, the letter-to-sound rules would drop them unheard.
 bool IsLetter(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && !IsSign(c));
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && SignName(c) == nullptr);
 }
 bool IsWordCharacter(std::uint8_t c) {
     return c == ' ' || IsLetter(c);
@@ -123,9 +123,7 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
 bool PieceNamed(const SpeechPiece& piece, bool loneSign) {
     const bool sign =
         piece.kind == SpeechPieceKind::Character || piece.kind == SpeechPieceKind::Punctuation;
-    const PunctuationState& p = PunctuationSettings();
-    return loneSign || !sign || !p.readingChosen ||
-           SignNamed(static_cast<std::uint8_t>(piece.text[0]), p.reading);
+    return loneSign || !sign || SignSounded(static_cast<std::uint8_t>(piece.text[0]));
 }
 
 void SpeakPiece(const SpeechPiece& piece, bool named) {
@@ -202,9 +200,7 @@ std::string TextForVoice(const std::string& text, bool natural, int engineKind, 
     constexpr int kEngineWithOwnReading = 3;
     const std::string read =
         natural && engineKind != kEngineWithOwnReading ? ptbr::ReadNaturally(text) : text;
-    const PunctuationState& p = PunctuationSettings();
-    if (!p.readingChosen) return read;
-    return TextForVoiceAtLevel(read, loneSign ? PunctuationLevel::All : p.reading);
+    return TextForExternalVoice(read, loneSign);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "comforts/comforts.h"
+#include "comforts/punctuation.h"
+#include "comforts/speech_history.h"
 #include "speech/prompt_texts.h"
-#include "speech/punctuation.h"
-#include "speech/speech_history.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST(PunctuationLevels, VoiceGetsNamedSignsInWordsAndKeepsSentenceMarks) {
 }
 
 TEST(SpeechHistory, KeepsTheLastHundredInOrder) {
+    StartComfortsUnit();
     for (int i = 0; i < 105; ++i) SpokenScope said(SpokenKind::Text, std::to_string(i));
     ASSERT_NE(SpokenEntryAt(99), nullptr);
     EXPECT_EQ(SpokenEntryAt(0)->text, "5");
@@ -96,6 +98,7 @@ TEST(SpeechHistory, KeepsTheLastHundredInOrder) {
 }
 
 TEST(SpeechHistory, OnlyTheOutermostCallIsRecorded) {
+    StartComfortsUnit();
     { SpokenScope before(SpokenKind::Spelling, "CPF"); }
     {
         SpokenScope text(SpokenKind::Text, "-5 graus");
