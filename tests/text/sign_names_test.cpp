@@ -180,4 +180,27 @@ TEST(SignNames, GuideTableOfLevelsMatches) {
     EXPECT_EQ(found, 2) << "the guide's table of levels was not found";
 }
 
+// The diphone voice says a sign by its recording, made from the voice's list of character names;
+// an external voice gets the name from the table. Both must say the same words.
+TEST(SignNames, RecordingsOfTheDiphoneVoiceSayTheSameNames) {
+    const char* source = std::getenv("KELMAR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream list(std::string(source) + "/data/voice/characters.txt");
+    ASSERT_TRUE(list) << "data/voice/characters.txt not found";
+    int compared = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.size() < 2 || line[0] != '_') continue;
+        std::istringstream fields(line.substr(1));
+        int code = 0;
+        std::string name;
+        fields >> code >> std::ws;
+        std::getline(fields, name);
+        if (code < 0 || code > 255 || SignName(static_cast<std::uint8_t>(code)) == nullptr)
+            continue;
+        ++compared;
+        EXPECT_EQ(Name(static_cast<std::uint8_t>(code)), name) << "code " << code;
+    }
+    EXPECT_GT(compared, 70);
+}
+
 }  // namespace
