@@ -113,3 +113,38 @@ TEST_F(ReviewTest, RowCopiedFromTheHistoryLosesItsPadding) {
 
 }  // namespace
 }  // namespace reviewtest
+
+namespace reviewtest {
+namespace {
+
+// Review's own Ctrl+function keys and F1 without Shift, as they always were: the Ctrl+Shift keys
+// added beside them arrive as the same codes with Shift held, and must never take them. The
+// settings file stays as it was (no level or echo mode was changed).
+TEST_F(ReviewTest, PlainFunctionKeysKeepTheirActions) {
+    struct Case {
+        const char* key;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"F1", "speech"},                // the next word
+        {"ctrl+F1", "speech click"},     // the field
+        {"ctrl+F2", "beep click beep"},  // no action: the error signal
+        {"ctrl+F3", "beep click beep"},
+        {"ctrl+F4", "beep click beep"},
+        {"ctrl+F5", "beep beep"},  // search again, with nothing searched yet
+        {"ctrl+F6", "beep click beep"},
+        {"ctrl+F7", "beep click beep"},
+        {"ctrl+F8", "beep click beep"},
+    };
+    const std::string ini = ReadText(folder_ / "KELMAR.INI");
+    for (const Case& c : cases) {
+        ReviewSetup setup;
+        setup.screen = {"casa bonita"};
+        setup.keys = "key " + std::string(c.key) + "\nkey Esc\n";
+        EXPECT_EQ(Heard(Run(setup)), c.heard) << c.key << stderr_;
+    }
+    EXPECT_EQ(ReadText(folder_ / "KELMAR.INI"), ini);
+}
+
+}  // namespace
+}  // namespace reviewtest
