@@ -129,8 +129,32 @@ void Route(BrailleDisplay& d, int cell) {
     QueueExtendedCode(kBrailleRouteCode);
 }
 
+// Key help: what the display's own keys do. Its Braille keys type as the keyboard does, and the
+// place that reads them describes what they type.
+const char* KeyDescription(link::DisplayKey::Kind kind) {
+    using Kind = link::DisplayKey::Kind;
+    switch (kind) {
+        case Kind::Route:
+            return "tecla de toque leva o cursor ou a revis\xE3o para aquela cela";
+        case Kind::PanLeft:
+            return "desloca a linha braille para a esquerda";
+        case Kind::PanRight:
+            return "desloca a linha braille para a direita";
+        case Kind::LineUp:
+            return "mostra a linha de cima";
+        case Kind::LineDown:
+            return "mostra a linha de baixo";
+        default:
+            return nullptr;
+    }
+}
+
 void HandleKey(BrailleDisplay& d, const link::DisplayKey& key, int width) {
     using Kind = link::DisplayKey::Kind;
+    if (KeysDescribed() && KeyDescription(key.kind) != nullptr) {
+        SayAtNextKeyWait(KeyDescription(key.kind));
+        return;
+    }
     switch (key.kind) {
         case Kind::Route:
             Route(d, key.value);

@@ -40,6 +40,7 @@ struct ConsoleWindow {
     bool waiting = false;
     bool focused = false;
     bool breakKeyEnabled = true;
+    bool keysDescribed = false;  // key help: the console's keys described, not performed
     int brailleMode = 0;
     std::uint8_t chord = 0;
     std::uint8_t held = 0;

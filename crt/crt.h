@@ -61,6 +61,12 @@ void SetNoticeSpeaker(NoticeSpeaker speaker);
 // A notice of a module of the console (shown by it already) to be said at the next key wait.
 void SayAtNextKeyWait(const std::string& text);
 
+// Key help: while on, the console's own keys (Alt+F4, Ctrl+Break, the Ctrl+Shift and Ctrl+Alt
+// keys of the chord keyboard and the display) and a display's keys say what they do, at the next
+// key wait, instead of doing it. Closing the window still closes it.
+void SetKeysDescribed(bool on);
+bool KeysDescribed();
+
 // ---- a Braille display of the console (braille/ hooks in here at its unit start) ----
 struct DisplayHooks {
     void (*pump)() = nullptr;    // at the end of every message pump

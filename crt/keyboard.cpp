@@ -252,6 +252,28 @@ bool IsBreakKey(std::uint32_t key) {
     return key == plat::kKeyCancel || (key == plat::kKeyBreak && CtrlHeld());
 }
 
+// What the console's own keys do, as key help says it; nullptr for a key that is not one of them
+// (and goes on to the program, whose key help describes it).
+const char* WindowKeyDescription(std::uint32_t key, bool systemKey) {
+    const bool alt = AltHeld() || systemKey;
+    if (IsBreakKey(key)) return "interrompe o programa";
+    if (alt && !CtrlHeld() && key == plat::kKeyF4) return "fecha o programa";
+    const bool pair = CtrlHeld() && (ShiftHeld() || alt);
+    if (pair && key == plat::kKeyF10 && !alt) return "liga e desliga a linha braille";
+    if (pair && key == plat::kKeyF11)
+        return "liga o teclado braille de acordes ou passa ao modo seguinte";
+    if (pair && key == plat::kKeyF12) return "desliga o teclado braille de acordes";
+    return nullptr;
+}
+
+// With key help on, a key of the console's own is described and goes no further.
+bool DescribeWindowKey(std::uint32_t key, bool systemKey) {
+    const char* description = WindowKeyDescription(key, systemKey);
+    if (description == nullptr) return false;
+    TheConsole().noticeToSay = description;
+    return true;
+}
+
 void DispatchPending(plat::WindowHandle filter) {
     plat::Message msg;
     while (plat::PeekMessage(msg, filter)) {
@@ -269,6 +291,7 @@ std::uint8_t BrailleChordByte(int dots) {
 
 bool HandleKeyDown(std::uint32_t key, bool systemKey) {
     ConsoleWindow& con = TheConsole();
+    if (con.keysDescribed && DescribeWindowKey(key, systemKey)) return true;
     if (systemKey && con.breakKeyEnabled &&
         !(AltHeld() && (key == plat::kKeyLeft || key == plat::kKeyRight))) {
         return false;
@@ -437,6 +460,14 @@ void DelayMs(std::uint16_t milliseconds) {
 
 void SayAtNextKeyWait(const std::string& text) {
     TheConsole().noticeToSay = text;
+}
+
+void SetKeysDescribed(bool on) {
+    TheConsole().keysDescribed = on;
+}
+
+bool KeysDescribed() {
+    return TheConsole().keysDescribed;
 }
 
 void SetNoticeSpeaker(NoticeSpeaker speaker) {

@@ -1,6 +1,7 @@
 #include "programs/units.h"
 
 #include "braille/braille_display.h"
+#include "comforts/comforts.h"
 #include "crt/crt.h"
 #include "platform/os/process.h"
 #include "review/screen_review.h"
@@ -35,4 +36,5 @@ void StartUnits() {
     StartKmHoraUnit();
     StartTelamiroUnit();
     StartKmWinUnit();
+    StartComfortsUnit();  // our additions, reached by the speech services through their seam
 }

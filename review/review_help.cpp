@@ -5,7 +5,7 @@
 
 #include "braille/braille_display.h"
 #include "review/review.h"
-#include "speech/key_help.h"
+#include "speech/extensions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "crt/crt.h"
 #include "platform/window/keys.h"
 #include "review/review.h"
-#include "speech/key_help.h"
+#include "speech/extensions.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 
@@ -255,7 +255,7 @@ void ScreenReview() {
         MoveCursor(r.ReviewColumn, r.ReviewRow);  // the console shows column 81 as 80
         key = ReadReviewKey();
         const bool shift = plat::KeyHeld(plat::kKeyShift);
-        if (TakeSharedOrHelpKey(key.extended, key.code, shift, DescribeReviewKey)) {
+        if (TakeExtensionKey(key.extended, key.code, shift, DescribeReviewKey)) {
             key = ReviewKey{};  // taken, also an Esc that turned key help off: review goes on
             continue;
         }

@@ -9,7 +9,7 @@
 #include "braille/braille_display.h"
 #include "crt/crt.h"
 #include "platform/window/keys.h"
-#include "speech/key_help.h"
+#include "speech/extensions.h"
 #include "speech/line_editor_state.h"
 #include "speech/speech.h"
 
@@ -109,7 +109,7 @@ void HandleNextKey(LineEditor& e) {
     e.shift = plat::KeyHeld(plat::kKeyShift);
     EditorKey key = KeyFrom(c);
     if (!ResolveTypingCombination(key)) return;
-    if (TakeSharedOrHelpKey(key.extended, key.code, e.shift, DescribeEditorKey)) return;
+    if (TakeExtensionKey(key.extended, key.code, e.shift, DescribeEditorKey)) return;
     if (key.extended) {
         HandleExtendedKey(e, key.code);
     } else {

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "braille/braille_display.h"
-#include "speech/key_help.h"
+#include "speech/extensions.h"
 #include "speech/line_editor_state.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "platform/window/keys.h"
 #include "review/screen_review.h"
 #include "speech/config.h"
+#include "speech/extensions.h"
 #include "speech/line_editor_state.h"
 #include "speech/links.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 #include "speech/time_speech.h"
-#include "speech/typing_echo.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ void EraseLine(LineEditor& e, std::uint8_t) {
 
 // Enter ends the word being typed too, which the echo of words says.
 void EndWithEnter(LineEditor& e, std::uint8_t c) {
-    EchoLineEnd(WordBeforeCursor(e));
+    EchoEnter(WordBeforeCursor(e));
     EndEditing(e, c);
 }
 
@@ -297,7 +297,7 @@ void InsertCharacter(LineEditor& e, std::uint8_t c) {
     WriteCharToScreen(c);
     const std::string wordBefore = WordBeforeCursor(e);
     ++e.cursor;
-    EchoTypedCharacter(c, wordBefore);
+    EchoTyped(c, wordBefore);
 }
 
 KeyAction FindAction(const KeyBinding* first, const KeyBinding* last, std::uint8_t code) {

@@ -5,7 +5,7 @@
 #include "speech/line_editor_state.h"
 #include "speech/links.h"
 #include "speech/speech.h"
-#include "speech/typing_echo.h"
+#include "text/sign_names.h"
 
 namespace {
 
@@ -140,9 +140,13 @@ void DeleteWordAtCursor(LineEditor& e) {
     for (int i = start; i < end; ++i) DeleteCharacter(e, i == start);
 }
 
+// The word being typed, which a blank or a sign ends (the echo of words says it).
 std::string WordBeforeCursor(const LineEditor& e) {
+    const auto inWord = [](std::uint8_t c) {
+        return c > ' ' && c != 0x7F && c != 0xA0 && SignName(c) == nullptr;
+    };
     int from = e.cursor;
-    while (from > 1 && IsWordByte(CharAt(e, from - 1))) --from;
+    while (from > 1 && inWord(CharAt(e, from - 1))) --from;
     return e.line.substr(static_cast<std::size_t>(from - 1),
                          static_cast<std::size_t>(e.cursor - from));
 }

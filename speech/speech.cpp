@@ -10,7 +10,7 @@
 #include "platform/os/messages.h"
 #include "platform/voices/com.h"
 #include "speech/config.h"
-#include "speech/speech_history.h"
+#include "speech/extensions.h"
 #include "speech/startup.h"
 #include "speech/wave.h"
 #include "tradutor/diphone.h"

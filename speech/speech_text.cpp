@@ -6,13 +6,13 @@
 
 #include "crt/crt.h"
 #include "platform/os/messages.h"
+#include "speech/extensions.h"
 #include "speech/numbers.h"
-#include "speech/punctuation.h"
 #include "speech/speech.h"
-#include "speech/speech_history.h"
 #include "speech/startup.h"
 #include "text/ansi_text.h"
 #include "text/natural_reading.h"
+#include "text/sign_names.h"
 #include "tradutor/diphone.h"
 #include "tradutor/rules.h"
 #include "tradutor/voice_engine.h"
@@ -26,8 +26,10 @@ constexpr int kRepeatsSpoken = 3;          // a symbol is spoken four times, the
 bool IsDigit(std::uint8_t c) {
     return c >= '0' && c <= '9';
 }
+// Above 127 only the signs (euro, section, degree, dashes, quotation marks...) are no letters:
+// taken into a word, the letter-to-sound rules would drop them unheard.
 bool IsLetter(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && SignName(c) == nullptr);
 }
 bool IsWordCharacter(std::uint8_t c) {
     return c == ' ' || IsLetter(c);
@@ -117,14 +119,14 @@ void TakeSymbol(TextSplitter& split, SpeechPiece& piece) {
 }
 
 // A sign the reading level leaves unnamed keeps only its pause (and no click for its repeats).
+// With no level chosen every sign is sounded.
 bool PieceNamed(const SpeechPiece& piece, bool loneSign) {
     const bool sign =
         piece.kind == SpeechPieceKind::Character || piece.kind == SpeechPieceKind::Punctuation;
-    return loneSign || !sign ||
-           SignNamed(static_cast<std::uint8_t>(piece.text[0]), PunctuationSettings().reading);
+    return loneSign || !sign || SignSounded(static_cast<std::uint8_t>(piece.text[0]));
 }
 
-void SpeakPiece(const SpeechPiece& piece, bool natural, bool named) {
+void SpeakPiece(const SpeechPiece& piece, bool named) {
     if (piece.clickFirst && named) PlayClick();
     switch (piece.kind) {
         case SpeechPieceKind::Nothing:
@@ -145,12 +147,10 @@ void SpeakPiece(const SpeechPiece& piece, bool natural, bool named) {
             SpeakPhonemes(TextToPhonemes(piece.text), 0);
             break;
         case SpeechPieceKind::Punctuation:
-            // Natural reading leaves the full stop that ends a sentence unsaid, paused on.
-            if (!named || (natural && piece.text[0] == '.')) {
-                PunctuationPause(piece.text);
-            } else {
+            if (named)
                 SpeakPunctuation(piece.text);
-            }
+            else
+                PunctuationPause(piece.text);
             break;
     }
 }
@@ -194,13 +194,13 @@ namespace {
 
 // What an external voice is given: the natural reading first (money, dates and times still
 // whole; the natural-prosody engine, type 3, reads naturally in its own front end, by its own
-// switch), then only the signs the punctuation level reads. espeak-ng would say "R$ 1.250,50"
-// and "14h30" as they are written.
-std::string TextForVoice(const std::string& text, bool natural, int engineKind) {
+// switch), then, at a level the user picked, the signs named in our words. espeak-ng would say
+// "R$ 1.250,50" and "14h30" as they are written. A lone sign is named at every level.
+std::string TextForVoice(const std::string& text, bool natural, int engineKind, bool loneSign) {
     constexpr int kEngineWithOwnReading = 3;
     const std::string read =
         natural && engineKind != kEngineWithOwnReading ? ptbr::ReadNaturally(text) : text;
-    return TextForVoiceAtLevel(read, PunctuationSettings().reading);
+    return TextForExternalVoice(read, loneSign);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ void SpeakText(const std::string& text) {
     const bool loneSign = ptbr::Trim(text).size() == 1;
     bool natural = ptbr::NaturalReadingModule().speechServices && ptbr::Trim(text).size() > 1;
     if (s.VoiceEngineActive) {
-        SpeakWithEngine(loneSign ? text : TextForVoice(text, natural, s.VoiceEngineKind));
+        SpeakWithEngine(TextForVoice(text, natural, s.VoiceEngineKind, loneSign));
         return;
     }
     TextSplitter split;
@@ -227,6 +227,6 @@ void SpeakText(const std::string& text) {
             return;
         }
         if (!NextSpeechPiece(split, piece)) return;
-        SpeakPiece(piece, natural, PieceNamed(piece, loneSign));
+        SpeakPiece(piece, PieceNamed(piece, loneSign));
     }
 }

@@ -16,8 +16,8 @@
 #include "platform/os/screen_readers.h"
 #include "platform/os/visible_text.h"
 #include "speech/config.h"
+#include "speech/extensions.h"
 #include "speech/speech.h"
-#include "speech/speech_preferences.h"
 #include "speech/wave.h"
 #include "tradutor/diphone.h"
 #include "tradutor/voice_engine.h"
@@ -190,7 +190,7 @@ void StartSpeech(int level, const std::string& promptFolder) {
     if (level < 1) level = IntegerAsItComes("TRADUTOR", "VELOCIDADE");
     if (level < 1 || level > 5) level = kDefaultLevel;
     ApplySpeechSettings(level);
-    LoadSpeechPreferences();
+    TellSpeechStarted();
     int started = StartDiphoneSynth();
     if (started != 0) ReportStartFailure(started);
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "crt/crt.h"
+#include "speech/extensions.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
-#include "speech/speech_history.h"
 
 namespace {
 

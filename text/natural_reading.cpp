@@ -16,18 +16,9 @@
 namespace ptbr {
 namespace {
 
-constexpr unsigned char kEllipsis = 0x85;
 constexpr unsigned char kOrdinalMasculine = 0xBA;
 constexpr unsigned char kOrdinalFeminine = 0xAA;
 constexpr unsigned char kDegree = 0xB0;
-
-bool IsQuote(const Reading& r, std::size_t k) {
-    unsigned char c = FirstByte(r, k);
-    if (c == '"' || c == 0xAB || c == 0xBB || c == 0x93 || c == 0x94) return true;
-    // ' and its typographic forms are quotes only at a word's edge: d'agua keeps its own.
-    bool single = c == '\'' || c == 0x91 || c == 0x92;
-    return single && !(IsKind(r, k - 1, Kind::Word) && IsKind(r, k + 1, Kind::Word));
-}
 
 // ---- amounts and what follows them
 
@@ -283,27 +274,6 @@ bool ReadMinus(Reading& r) {
     return true;
 }
 
-bool ReadSymbol(Reading& r) {
-    unsigned char c = FirstByte(r, r.k);
-    if (IsQuote(r, r.k)) {
-        r.k += 1;
-        return true;
-    }
-    if (ReadMinus(r)) return true;
-    bool splitter = r.reader == NaturalReader::Splitter;
-    if (c == kEllipsis || (c == '.' && IsSymbol(r, r.k + 1, '.') && IsSymbol(r, r.k + 2, '.'))) {
-        r.out += splitter ? "." : "...";
-        r.k += c == kEllipsis ? 1 : 3;
-        return true;
-    }
-    if (splitter && (c == '?' || c == '!')) {
-        r.out += '.';
-        r.k += 1;
-        return true;
-    }
-    return false;
-}
-
 void ReadToken(Reading& r) {
     bool done = false;
     switch (r.tokens[r.k].kind) {
@@ -315,7 +285,7 @@ void ReadToken(Reading& r) {
                    ReadRomanBeforeNoun(r) || ReadMixedWord(r) || ReadAcronym(r);
             break;
         case Kind::Symbol:
-            done = ReadMoney(r) || ReadAbbreviation(r) || ReadSymbol(r);
+            done = ReadMoney(r) || ReadAbbreviation(r) || ReadMinus(r);
             break;
         case Kind::Blank:
             break;

@@ -1,9 +1,11 @@
 // Natural reading: the written forms of everyday Brazilian text (money, dates, times, units,
 // numbers that agree with a feminine noun, grouped thousands, ordinals, Roman numerals in
-// context, acronyms, "x" between numbers, abbreviations with an inner blank, quotation marks)
-// rewritten as the words a speaker says, before either voice reads the text. Both the text
-// front end and the diphone voice's splitter take its output; what it does not recognise it
-// leaves as written, so each reader still reads plain numbers and words its own way.
+// context, acronyms, "x" between numbers, abbreviations with an inner blank) rewritten as the
+// words a speaker says, before either voice reads the text. Both the text front end and the
+// diphone voice's splitter take its output; what it does not recognise it leaves as written, so
+// each reader still reads plain numbers and words its own way. Signs outside those forms
+// (quotation marks, "?", "!", "...") stay as they stand: which of them are named is the
+// punctuation level's choice alone, and a sign dropped here could never be heard.
 // Text is Windows-1252 bytes.
 #pragma once
 #include <string>
@@ -11,8 +13,8 @@
 
 namespace ptbr {
 
-// Who reads the result. The splitter of the diphone voice cannot raise or lower its voice, so
-// for it "?", "!" and "..." become a full stop, which it pauses on.
+// Who reads the result. The splitter of the diphone voice says a plain minus before a number
+// with its own prompt.
 enum class NaturalReader { FrontEnd, Splitter };
 
 std::string ReadNaturally(std::string_view text, NaturalReader reader = NaturalReader::FrontEnd);

@@ -62,6 +62,15 @@ const HelpCase kHelpCases[] = {
     {"ctrl+shift+F5", "muda a pontuação da leitura"},
     {"ctrl+shift+F6", "muda o eco da digitação"},
     {"ctrl+shift+F8", "muda a pontuação do eco"},
+    // The console's own keys: described, never performed (the program would end, the answer lost).
+    {"alt+F4", "fecha o programa"},
+    {"ctrl+Break", "interrompe o programa"},
+    {"ctrl+shift+F9", "com Alt ou Shift entra na revisão da tela e sem eles termina a edição"},
+    {"ctrl+shift+F10", "liga e desliga a linha braille"},
+    {"ctrl+shift+F11", "liga o teclado braille de acordes ou passa ao modo seguinte"},
+    {"ctrl+alt+F11", "liga o teclado braille de acordes ou passa ao modo seguinte"},
+    {"ctrl+shift+F12", "desliga o teclado braille de acordes"},
+    {"ctrl+alt+F12", "desliga o teclado braille de acordes"},
 };
 
 class KeyHelp : public LineEditorTest, public ::testing::WithParamInterface<HelpCase> {};

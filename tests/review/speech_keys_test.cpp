@@ -87,3 +87,64 @@ TEST_F(ReviewTest, SharedKeysAreNotTheReviewKeys) {
 
 }  // namespace
 }  // namespace reviewtest
+
+namespace reviewtest {
+namespace {
+
+// With an external voice a row is said whole; it goes to the history without the blanks that pad
+// it to 80 columns (its inner blanks kept), so the history's copy is the row's text. (The copy
+// of the whole screen keeps its 80 columns: CopyGivesTwentyFiveRowsOfEightyBytes.)
+TEST_F(ReviewTest, RowCopiedFromTheHistoryLosesItsPadding) {
+    std::string ini = ReadText(folder_ / "KELMAR.INI");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nSAPI=", "\nSAPI=S\n#"},
+                                   {"\nTIPOSAPI=", "\nTIPOSAPI=5\n#"}}) {
+        ASSERT_NE(ini.find(from), std::string::npos) << from;
+        ini.replace(ini.find(from), from.size(), to);
+    }
+    std::ofstream(folder_ / "KELMAR.INI", std::ios::binary) << ini;
+    ReviewSetup setup;
+    setup.screen = {"casa   bonita", "x"};
+    setup.row = 2;
+    setup.keys = "key PageUp\nkey ctrl+shift+F4\nkey Esc\n";
+    const ReviewRun run = Run(setup);
+    EXPECT_EQ(run.clipboard, "casa   bonita") << stderr_;
+    EXPECT_NE(ReadText(folder_ / "audio.log").find("voice casa   bonita"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reviewtest
+
+namespace reviewtest {
+namespace {
+
+// Review's own Ctrl+function keys and F1 without Shift, as they always were: the Ctrl+Shift keys
+// added beside them arrive as the same codes with Shift held, and must never take them. The
+// settings file stays as it was (no level or echo mode was changed).
+TEST_F(ReviewTest, PlainFunctionKeysKeepTheirActions) {
+    struct Case {
+        const char* key;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"F1", "speech"},                // the next word
+        {"ctrl+F1", "speech click"},     // the field
+        {"ctrl+F2", "beep click beep"},  // no action: the error signal
+        {"ctrl+F3", "beep click beep"},
+        {"ctrl+F4", "beep click beep"},
+        {"ctrl+F5", "beep beep"},  // search again, with nothing searched yet
+        {"ctrl+F6", "beep click beep"},
+        {"ctrl+F7", "beep click beep"},
+        {"ctrl+F8", "beep click beep"},
+    };
+    const std::string ini = ReadText(folder_ / "KELMAR.INI");
+    for (const Case& c : cases) {
+        ReviewSetup setup;
+        setup.screen = {"casa bonita"};
+        setup.keys = "key " + std::string(c.key) + "\nkey Esc\n";
+        EXPECT_EQ(Heard(Run(setup)), c.heard) << c.key << stderr_;
+    }
+    EXPECT_EQ(ReadText(folder_ / "KELMAR.INI"), ini);
+}
+
+}  // namespace
+}  // namespace reviewtest

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "comforts/comforts.h"
+#include "comforts/punctuation.h"
+#include "comforts/speech_history.h"
 #include "speech/prompt_texts.h"
-#include "speech/punctuation.h"
-#include "speech/speech_history.h"
 
 namespace {
 
@@ -54,14 +55,40 @@ TEST(PunctuationLevels, WordsAndCycle) {
     EXPECT_EQ(NextPunctuationLevel(PunctuationLevel::All), PunctuationLevel::None);
 }
 
-TEST(PunctuationLevels, VoiceKeepsSentenceMarksAndNamedSigns) {
-    const std::string text = "a # b (c), d! 50% e.";
-    EXPECT_EQ(TextForVoiceAtLevel(text, PunctuationLevel::All), text);
-    EXPECT_EQ(TextForVoiceAtLevel(text, PunctuationLevel::Some), "a # b  c , d! 50% e.");
-    EXPECT_EQ(TextForVoiceAtLevel(text, PunctuationLevel::None), "a   b  c , d! 50  e.");
+// An external voice hears a named sign by the name the diphone voice's recording says, and keeps
+// the marks it pauses on.
+TEST(PunctuationLevels, VoiceGetsNamedSignsInWordsAndKeepsSentenceMarks) {
+    struct Case {
+        const char* text;
+        PunctuationLevel level;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"a # b (c), d! 50% e.", PunctuationLevel::All,
+         "a cerquilha b abre par\xEAnteses c fecha par\xEAnteses v\xEDrgula, d exclama\xE7\xE3o! "
+         "50 "
+         "por cento e ponto."},
+        {"a # b (c), d! 50% e.", PunctuationLevel::Most,
+         "a cerquilha b abre par\xEAnteses c fecha par\xEAnteses , d exclama\xE7\xE3o! 50 por "
+         "cento e."},
+        {"a # b (c), d! 50% e.", PunctuationLevel::Some, "a cerquilha b  c , d! 50 por cento e."},
+        {"a # b (c), d! 50% e.", PunctuationLevel::None, "a   b  c , d! 50  e."},
+        {"custa \x80 5 \xA7 2", PunctuationLevel::Some, "custa euro 5 par\xE1grafo 2"},
+        {"\xABsim\xBB \x97 n\xE3o\x85", PunctuationLevel::Most,
+         "aspas angulares esquerdas sim aspas angulares direitas travess\xE3o n\xE3o "
+         "retic\xEAncias"},
+        // A hyphen inside a word, a decimal comma, a long run of one sign.
+        {"guarda-chuva 3,14", PunctuationLevel::All, "guarda-chuva 3 v\xEDrgula 14"},
+        {"a ======", PunctuationLevel::All, "a igual igual igual igual "},
+        {"fim.", PunctuationLevel::None, "fim."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextForVoiceAtLevel(c.text, c.level), c.spoken)
+            << c.text << " at " << PunctuationLevelWord(c.level);
 }
 
 TEST(SpeechHistory, KeepsTheLastHundredInOrder) {
+    StartComfortsUnit();
     for (int i = 0; i < 105; ++i) SpokenScope said(SpokenKind::Text, std::to_string(i));
     ASSERT_NE(SpokenEntryAt(99), nullptr);
     EXPECT_EQ(SpokenEntryAt(0)->text, "5");
@@ -71,6 +98,7 @@ TEST(SpeechHistory, KeepsTheLastHundredInOrder) {
 }
 
 TEST(SpeechHistory, OnlyTheOutermostCallIsRecorded) {
+    StartComfortsUnit();
     { SpokenScope before(SpokenKind::Spelling, "CPF"); }
     {
         SpokenScope text(SpokenKind::Text, "-5 graus");

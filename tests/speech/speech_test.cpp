@@ -259,18 +259,24 @@ TEST_F(SpeechServicesTest, SpeechBusyGivesWayToAWaitingKey) {
 namespace speechtest {
 namespace {
 
-// Natural reading: written forms are said in words, quotation marks left out, the full stop
-// that ends a sentence only paused on; other marks and a lone mark are still named.
-TEST_F(SpeechServicesTest, NaturalReadingLeavesMarksUnsaidButPaused) {
+// Natural reading: written forms are said in words (the "R$" of an amount is no sign any more),
+// and every other sign is sounded as without it: which signs are named is the punctuation
+// level's choice, and none is chosen here.
+TEST_F(SpeechServicesTest, NaturalReadingKeepsEverySign) {
     struct Case {
         std::string text;
         std::vector<std::string> plain, natural;
     };
     const std::vector<Case> cases{
-        {"R$ 5.", {"_36.wav", "_46.wav"}, {}},
-        {"Foi? Sim!", {"_63.wav", "_33.wav"}, {}},
-        {"\"Sim\", disse.", {"_34.wav", "_34.wav", "_44.wav", "_46.wav"}, {"_44.wav"}},
+        {"R$ 5.", {"_36.wav", "_46.wav"}, {"_46.wav"}},
+        {"Foi? Sim!", {"_63.wav", "_33.wav"}, {"_63.wav", "_33.wav"}},
+        {"\"Sim\", disse.",
+         {"_34.wav", "_34.wav", "_44.wav", "_46.wav"},
+         {"_34.wav", "_34.wav", "_44.wav", "_46.wav"}},
         {"(a; b)", {"_40.wav", "_59.wav", "_41.wav"}, {"_40.wav", "_59.wav", "_41.wav"}},
+        {"Ent\xE3o\x85 \xABx\xBB",
+         {"_133.wav", "_171.wav", "_187.wav"},
+         {"_133.wav", "_171.wav", "_187.wav"}},
         {"?", {"_63.wav"}, {"_63.wav"}},
     };
     ptbr::NaturalReadingState& natural = ptbr::NaturalReadingModule();

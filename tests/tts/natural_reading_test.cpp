@@ -77,12 +77,10 @@ TEST(NaturalReadingTest, GoldenTableIsReadByBothReaders) {
         if (!HasDigit(row.words) && front != row.written) {
             EXPECT_EQ(U(Collapse(tts::NormaliseText(front))), U(Collapse(front)));
         }
-        // The splitter gets the same words, "?", "!" and "..." made a full stop, and names no
-        // symbol where the form was recognised.
+        // The splitter gets the same words and every sign the words keep, and names no symbol
+        // of a recognised form.
         std::string split = ptbr::ReadNaturally(row.written, ptbr::NaturalReader::Splitter);
-        if (front != row.written) {
-            EXPECT_EQ(SymbolPieces(split), std::vector<std::string>{});
-        }
+        EXPECT_EQ(SymbolPieces(split), SymbolPieces(row.words));
     }
 }
 

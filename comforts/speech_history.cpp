@@ -1,6 +1,6 @@
 // The speech history: a ring of the last things said, recorded where texts, spellings and
 // prompts are spoken, and said again by the history's keys without being recorded anew.
-#include "speech/speech_history.h"
+#include "comforts/speech_history.h"
 
 #include <cstdio>
 
@@ -15,6 +15,9 @@ SpokenEntry MakeEntry(SpokenKind kind, const std::string& said) {
     SpokenEntry entry;
     entry.kind = kind;
     entry.text = said;
+    // A screen row is read as its 80 columns; its trailing blanks are nothing heard, and would
+    // only follow a copy of the entry to the clipboard. Inner blanks stay.
+    if (kind == SpokenKind::Text) entry.text.erase(entry.text.find_last_not_of(' ') + 1);
     if (kind == SpokenKind::Prompt) {
         entry.prompt = said;
         entry.text = PromptText(said);
@@ -84,13 +87,8 @@ SpeechHistory& TheSpeechHistory() {
     return history;
 }
 
-SpokenScope::SpokenScope(SpokenKind kind, const std::string& said) {
-    SpeechHistory& h = TheSpeechHistory();
-    if (h.depth++ == 0 && !h.replaying) Record(MakeEntry(kind, said));
-}
-
-SpokenScope::~SpokenScope() {
-    --TheSpeechHistory().depth;
+void RecordSaid(SpokenKind kind, const std::string& said) {
+    if (!TheSpeechHistory().replaying) Record(MakeEntry(kind, said));
 }
 
 const SpokenEntry* SpokenEntryAt(std::size_t fromOldest) {

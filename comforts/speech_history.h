@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "speech/extensions.h"
+
 constexpr std::size_t kSpeechHistoryCapacity = 100;
 
-// A time is kept as "H:MM" and a date as "D/M/YYYY", and said again from the recordings.
-enum class SpokenKind { Text, Spelling, Prompt, Time, Date };
-
+// A time or a date is said again from the recordings.
 struct SpokenEntry {
     SpokenKind kind = SpokenKind::Text;
     std::string text;    // what was said; for a prompt, its text (its name when none is known)
@@ -22,22 +22,13 @@ struct SpeechHistory {
     std::size_t first = 0;
     std::size_t count = 0;
     std::size_t heard = 0;  // 0 .. count - 1 from the oldest: the entry last stepped to
-    int depth = 0;          // inside a spoken call: what it says in turn is part of it
     bool replaying = false;
 };
 // Owned by this module for the whole process.
 SpeechHistory& TheSpeechHistory();
 
-// Held for the length of one SpeakText, SpellText or SpeakPrompt: the outermost one is
-// recorded (a text's number words and prompts are part of it), unless the history itself is
-// saying an entry again.
-class SpokenScope {
-public:
-    SpokenScope(SpokenKind kind, const std::string& said);
-    ~SpokenScope();
-    SpokenScope(const SpokenScope&) = delete;
-    SpokenScope& operator=(const SpokenScope&) = delete;
-};
+// The listener to what is said: records it, unless the history itself is saying an entry again.
+void RecordSaid(SpokenKind kind, const std::string& said);
 
 // The entry `fromOldest` places after the oldest (nullptr beyond the end).
 const SpokenEntry* SpokenEntryAt(std::size_t fromOldest);

@@ -1,14 +1,14 @@
 // Loading the speech preferences from KELMAR.INI, and the keys that change them.
-#include "speech/speech_preferences.h"
+#include "comforts/speech_preferences.h"
 
 #include <iostream>
 #include <string>
 
+#include "comforts/punctuation.h"
+#include "comforts/typing_echo.h"
 #include "platform/os/cp1252.h"
 #include "speech/config.h"
-#include "speech/punctuation.h"
 #include "speech/speech.h"
-#include "speech/typing_echo.h"
 
 namespace {
 
@@ -35,10 +35,13 @@ void Unknown(const char* key, const std::string& value, const char* kept) {
               << " is not a known value; " << Upper(kept) << " is kept\n";
 }
 
-void LoadLevel(const char* key, PunctuationLevel& level) {
+// True when the file names a level.
+bool LoadLevel(const char* key, PunctuationLevel& level) {
     const std::string value = ReadConfigValue(kSection, key);
-    if (!value.empty() && !PunctuationLevelFromWord(value, level))
-        Unknown(key, value, PunctuationLevelWord(level));
+    if (value.empty()) return false;
+    if (PunctuationLevelFromWord(value, level)) return true;
+    Unknown(key, value, PunctuationLevelWord(level));
+    return false;
 }
 
 void LoadEchoMode(EchoMode& mode) {
@@ -57,13 +60,15 @@ void SayAndKeep(const std::string& said, const char* key, const char* word) {
 void LoadSpeechPreferences() {
     if (State().loaded) return;
     State().loaded = true;
-    LoadLevel(kReadingKey, PunctuationSettings().reading);
+    PunctuationState& p = PunctuationSettings();
+    p.readingChosen = LoadLevel(kReadingKey, p.reading);
     LoadLevel(kTypingKey, PunctuationSettings().typing);
     LoadEchoMode(TypingEcho().mode);
 }
 
 // The announcements carry no sign: at the level "all" a colon would be named.
 void CycleReadingPunctuation() {
+    PunctuationSettings().readingChosen = true;
     PunctuationLevel& level = PunctuationSettings().reading;
     level = NextPunctuationLevel(level);
     SayAndKeep("pontua\xE7\xE3o ", kReadingKey, PunctuationLevelWord(level));

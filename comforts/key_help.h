@@ -5,20 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "speech/extensions.h"
+
 struct KeyHelpState {
     bool on = false;
 };
 // Owned by this module for the whole process.
 KeyHelpState& KeyHelp();
-
-// What a key does, as key help says it: a text, and a character sounded after it (the key's own
-// character, for keys that type one).
-struct KeyDescription {
-    std::string text;
-    int character = -1;
-};
-// A place's own keys; `extended` is a pair 0, code.
-using KeyDescriber = KeyDescription (*)(bool extended, std::uint8_t code);
 
 // Runs a shared key (Ctrl+Shift+F1 to F8 arrive as Ctrl+F1 to Ctrl+F8, 94 to 101, with Shift
 // held), and, with key help on, says what any other key does, Esc and Ctrl+Shift+F7 turning it

@@ -1,9 +1,10 @@
 // The shared speech keys and key help.
-#include "speech/key_help.h"
+#include "comforts/key_help.h"
 
+#include "comforts/speech_history.h"
+#include "comforts/speech_preferences.h"
+#include "crt/crt.h"
 #include "speech/speech.h"
-#include "speech/speech_history.h"
-#include "speech/speech_preferences.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct SharedKey {
 void ToggleKeyHelp() {
     bool& on = KeyHelp().on;
     on = !on;
+    SetKeysDescribed(on);
     SpeakText(on ? "ajuda de teclas ligada" : "ajuda de teclas desligada");
 }
 

@@ -1,10 +1,10 @@
 // The echo of typing, in the mode the user chose.
-#include "speech/typing_echo.h"
+#include "comforts/typing_echo.h"
 
 #include <iterator>
 
+#include "comforts/punctuation.h"
 #include "platform/os/cp1252.h"
-#include "speech/punctuation.h"
 #include "speech/speech.h"
 #include "speech/startup.h"
 
