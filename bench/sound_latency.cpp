@@ -350,8 +350,9 @@ int Run(const Modes& modes) {
     std::unique_ptr<MadeLoad> load;
     if (modes.load) load = std::make_unique<MadeLoad>(cores + 1, server.folder() / "load.bin");
     const std::string loadBefore = bench::MachineLoad();
-    Listener ears(server.Env() + " parec -d nul.monitor --format=s16le --rate=" +
-                  std::to_string(kMonitorRate) + " --channels=1 --latency-msec=2 2>/dev/null");
+    Listener ears(servers::RealTimePrefix() + server.Env() +
+                  " parec -d nul.monitor --format=s16le --rate=" + std::to_string(kMonitorRate) +
+                  " --channels=1 --latency-msec=2 2>/dev/null");
     servers::WaitFor([&ears] { return ears.Started(); }, 5000);
     plat::RunWithoutWindow();
     StartUnits();

@@ -241,11 +241,14 @@ void Play(WaveBlock& block) {
     Feed(s);
 }
 
-// What the server holds is dropped with the blocks, so nothing queued is heard after this.
+// What the server holds is dropped with the blocks, so nothing queued is heard after this; the
+// silence after the last sound too, so that the next one does not wait behind it.
 void Reset() {
     PulseWaveState& s = State();
     pulse::LoopLock hold(*s.server);
-    if (s.stream && (s.queued.count > 0 || s.written.count > 0)) pulse::Flush(s.stream);
+    if (s.stream && (s.queued.count > 0 || s.written.count > 0 || s.playout.Playing())) {
+        pulse::Flush(s.stream);
+    }
     s.playout.Flushed();
     HandBackAll(s);
 }

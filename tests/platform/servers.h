@@ -158,6 +158,14 @@ private:
     Process server_;
 };
 
+// The servers and the recorders of their monitors run at a real-time priority where they may (as
+// root in CI): on a build machine with every core busy their threads, which take the clients'
+// sound, would otherwise wait their turn longer than a client's buffer lasts, and a recorder
+// starved that long loses what PipeWire had for it. A desktop's server is not that starved.
+inline std::string RealTimePrefix() {
+    return std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
+}
+
 // The sound servers a test can run against: PulseAudio, or PipeWire with its PulseAudio front
 // (pipewire-pulse), as Debian 12's desktop runs it. Both speak PulseAudio's protocol.
 enum class SoundKind { PulseAudio, PipeWire };
@@ -187,12 +195,7 @@ public:
     const Folder& folder() const { return folder_; }
 
 private:
-    // The servers run at a real-time priority where they may (as root in CI): on a build machine
-    // with every core busy their threads, which take the clients' sound, would otherwise wait
-    // their turn longer than a client's buffer lasts. A desktop's server is not that starved.
-    static std::string Priority() {
-        return std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
-    }
+    static std::string Priority() { return RealTimePrefix(); }
     std::string RunIn() const {
         return "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
                " HOME=" + Quote(folder_.path().string()) + " ";

@@ -63,10 +63,10 @@ protected:
 
     // Starts recording what the null sink plays.
     void Record() {
-        recorder_ =
-            servers::Process(gServer->Env() + " parec -d nul.monitor --format=s16le --rate=" +
-                             std::to_string(kRate) + " --channels=1 --latency-msec=5 >" +
-                             Quote(folder_ / "heard.raw"));
+        recorder_ = servers::Process(
+            servers::RealTimePrefix() + gServer->Env() +
+            " parec -d nul.monitor --format=s16le --rate=" + std::to_string(kRate) +
+            " --channels=1 --latency-msec=5 >" + Quote(folder_ / "heard.raw"));
         // The monitor gives silence until something plays: once some has come, it records.
         const std::string file = folder_ / "heard.raw";
         ASSERT_TRUE(servers::WaitFor(
