@@ -247,7 +247,10 @@ Trial ResetTrial(Listener& ears, std::vector<std::uint8_t>& sound) {
     DelayMs(50);
     t.stop = Clock::now();
     StopWave();
-    DelayMs(static_cast<unsigned>(kQuietAfterStop.count()));
+    // Listened to for kQuietAfterStop, and the next trial's sound kept well clear of that: on
+    // PipeWire's monitor a date can come a period early, which took the next sound's first
+    // sample for the end of this one.
+    DelayMs(static_cast<unsigned>(kQuietAfterStop.count()) + 100);
     return t;
 }
 
