@@ -1,7 +1,10 @@
-// How soon sound answers, against a real PulseAudio with a null sink started here, heard through
-// its monitor: the wave output's stop (waveOutReset underneath) to silence, and a sound started
-// on the idle device (a typed key's echo) to its first sample. 100 trials each, p50 and p99,
-// goals 20 ms and 20 ms; the server's own latency for the stream is printed alongside.
+// How soon sound answers, against a real PulseAudio (or PipeWire) with a null sink started here,
+// heard through its monitor: the wave output's stop (waveOutReset underneath) to silence, and a
+// sound started on the idle device (a typed key's echo) to its first sample. 100 trials each,
+// p50 and p99, goals 20 ms and 20 ms; the server's own latency for the stream and the drop-outs
+// heard within the sounds are printed alongside, and the machine's load. `load` makes a load of
+// its own for the run, the same every time: a busy loop on every core and one more, and a
+// writer syncing every block it writes to disk.
 //
 // When a sample was heard is read from the monitor's own clock, not from when the recorder
 // happened to hand it over: the null sink renders in real time, so sample k of the recording
@@ -10,6 +13,9 @@
 // was scheduled late only arrives later, never earlier). The figures then hold the program's
 // latency and the server's, not parec's or this process's scheduling. How the recorder
 // received them is printed too, to show how much of a tail the measurement itself adds.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -240,7 +247,10 @@ Trial ResetTrial(Listener& ears, std::vector<std::uint8_t>& sound) {
     DelayMs(50);
     t.stop = Clock::now();
     StopWave();
-    DelayMs(static_cast<unsigned>(kQuietAfterStop.count()));
+    // Listened to for kQuietAfterStop, and the next trial's sound kept well clear of that: on
+    // PipeWire's monitor a date can come a period early, which took the next sound's first
+    // sample for the end of this one.
+    DelayMs(static_cast<unsigned>(kQuietAfterStop.count()) + 100);
     return t;
 }
 
@@ -274,10 +284,61 @@ void MeasureEcho(Listener& ears, const Trial& t, Figures& out) {
     out.received.push_back(std::max(0.0, Ms(received - t.start)));
 }
 
+// What the run is asked for on the command line.
+struct Modes {
+    bool throughSdl = false;
+    bool pipeWire = false;
+    bool load = false;
+};
+
+// The load the run makes for itself, in processes of its own ended by their ids: `busy` loops
+// that never sleep, and a writer that writes blocks of 64 KiB to a file, syncing each to disk
+// (the file wraps at 64 MiB).
+class MadeLoad {
+public:
+    MadeLoad(int busy, const std::string& file) {
+        for (int i = 0; i < busy; ++i) Start([] { Spin(); });
+        Start([file] { Write(file); });
+    }
+    ~MadeLoad() {
+        for (pid_t pid : children_) ::kill(pid, SIGKILL);
+        for (pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+    }
+    MadeLoad(const MadeLoad&) = delete;
+    MadeLoad& operator=(const MadeLoad&) = delete;
+
+private:
+    template <typename F>
+    void Start(F work) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            work();
+            ::_exit(0);
+        }
+        if (pid > 0) children_.push_back(pid);
+    }
+    [[noreturn]] static void Spin() {
+        std::uint64_t n = 0;
+        for (;;) asm volatile("" : "+r"(n));
+    }
+    static void Write(const std::string& file) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) return;
+        static char block[64 * 1024];
+        std::memset(block, 'k', sizeof block);
+        for (std::size_t at = 0;; at = (at + sizeof block) % (64u << 20)) {
+            if (::pwrite(fd, block, sizeof block, static_cast<off_t>(at)) < 0) return;
+            ::fdatasync(fd);
+        }
+    }
+    std::vector<pid_t> children_;
+};
+
 }  // namespace
 
-int Run(bool throughSdl) {
-    servers::SoundServer server("norewinds=1");
+int Run(const Modes& modes) {
+    servers::SoundServer server("norewinds=1", modes.pipeWire ? servers::SoundKind::PipeWire
+                                                              : servers::SoundKind::PulseAudio);
     std::string why;
     if (!server.Start(why)) {
         std::printf("sound_latency: no sound server (%s)\n", why.c_str());
@@ -287,10 +348,14 @@ int Run(bool throughSdl) {
     ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ::setenv("KELMAR_REALTIME", "1", 1);
     ::unsetenv("KELMAR_BACKEND");
-    if (throughSdl) ::setenv("KELMAR_SOUND", "sdl", 1);
+    if (modes.throughSdl) ::setenv("KELMAR_SOUND", "sdl", 1);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    std::unique_ptr<MadeLoad> load;
+    if (modes.load) load = std::make_unique<MadeLoad>(cores + 1, server.folder() / "load.bin");
     const std::string loadBefore = bench::MachineLoad();
-    Listener ears(server.Env() + " parec -d nul.monitor --format=s16le --rate=" +
-                  std::to_string(kMonitorRate) + " --channels=1 --latency-msec=2 2>/dev/null");
+    Listener ears(servers::RealTimePrefix() + server.Env() +
+                  " parec -d nul.monitor --format=s16le --rate=" + std::to_string(kMonitorRate) +
+                  " --channels=1 --latency-msec=2 2>/dev/null");
     servers::WaitFor([&ears] { return ears.Started(); }, 5000);
     plat::RunWithoutWindow();
     StartUnits();
@@ -306,13 +371,21 @@ int Run(bool throughSdl) {
         server.Env() +
         " pactl list sink-inputs | grep -i -E 'latency|media.name' | tr -s ' \\t\\n' ' '");
     StopWave();
+    const std::string loadAfter = bench::MachineLoad();
+    load.reset();
     ears.Settle();
     Figures resets, echoes;
     for (const Trial& t : resetTrials) MeasureReset(ears, t, resets);
     for (const Trial& t : echoTrials) MeasureEcho(ears, t, echoes);
-    std::printf("sound: %s to a PulseAudio null sink, 11025 Hz 8-bit mono; load %s to %s\n",
-                throughSdl ? "through SDL's audio callback" : "straight", loadBefore.c_str(),
-                bench::MachineLoad().c_str());
+    std::printf("sound: %s to a %s null sink, 11025 Hz 8-bit mono; load %s to %s\n",
+                modes.throughSdl ? "through SDL's audio callback" : "straight", server.Name(),
+                loadBefore.c_str(), loadAfter.c_str());
+    if (modes.load) {
+        std::printf(
+            "load made for the run: %d busy loops on %d cores, a writer syncing every 64 "
+            "KiB block\n",
+            cores + 1, cores);
+    }
     std::printf(
         "on the monitor's clock (dates good to about 2 ms, what the sink renders ahead):\n");
     Report("stop (waveOutReset) to silence at the monitor", resets.dated, 20);
@@ -325,8 +398,50 @@ int Run(bool throughSdl) {
     return 0;
 }
 
-// `sound_latency sdl` measures the sound device through SDL's audio callback instead of straight.
-// The servers and the recorder stop before the program ends.
+namespace {
+
+constexpr const char* kHelp =
+    "usage: sound_latency [pipewire] [sdl] [load]\n"
+    "  Measures the sound device against a sound server started for the run, with a null\n"
+    "  sink heard through its monitor: stop to silence, idle device to first sample (p50,\n"
+    "  p99 of 100 trials each), the drop-outs heard within sounds and the machine's load.\n"
+    "  (none)    PulseAudio, the program's device straight to the server\n"
+    "  pipewire  PipeWire with pipewire-pulse and wireplumber instead of PulseAudio\n"
+    "  sdl       through SDL's audio callback instead of straight\n"
+    "  load      with a load made for the run: a busy loop on every core and one more,\n"
+    "            and a writer syncing every block it writes to disk\n";
+
+// False (and the usage on standard error) on a word it does not know.
+bool ReadModes(int argc, char** argv, Modes& modes, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            help = true;
+        } else if (word == "sdl") {
+            modes.throughSdl = true;
+        } else if (word == "pipewire") {
+            modes.pipeWire = true;
+        } else if (word == "load") {
+            modes.load = true;
+        } else {
+            std::fprintf(stderr, "sound_latency: unknown mode \"%s\"\n%s", word.c_str(), kHelp);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// The modes combine: `sound_latency pipewire load` measures PipeWire under the made load. The
+// servers, the load and the recorder stop before the program ends.
 int main(int argc, char** argv) {
-    plat::ExitProcess(Run(argc > 1 && std::strcmp(argv[1], "sdl") == 0));
+    Modes modes;
+    bool help = false;
+    if (!ReadModes(argc, argv, modes, help)) return 2;
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    plat::ExitProcess(Run(modes));
 }

@@ -22,9 +22,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPiecesPerSecond = 25;
 // How far the sound sent may run ahead of the clock: the server plays what it gets as it
-// comes, so what it holds is at most this; a device holds its own buffer besides.
+// comes, so what it holds is at most this. Our own device keeps 150 ms queued at the sound
+// server, so that a busy machine does not starve it, and drops all of it on a stop: the voice
+// runs further ahead than that, into memory.
 constexpr double kServerAheadSeconds = 0.12;
-constexpr double kDeviceAheadSeconds = 0.08;
+constexpr double kDeviceAheadSeconds = 0.3;
 constexpr std::size_t kLongestSentence = 400;
 constexpr std::size_t kLongestSaid = 600;
 constexpr double kShortestAloneSeconds = 0.2;

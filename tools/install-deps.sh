@@ -3,10 +3,10 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libsdl2-ttf-dev libpulse-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
+          libsdl2-dev libsdl2-ttf-dev libpulse-dev libdbus-1-dev fonts-dejavu-core espeak-ng libespeak-ng-dev libsamplerate0-dev
           speech-dispatcher libspeechd-dev speech-dispatcher-espeak-ng python3-speechd
           wbrazilian clang-format python3
-          xvfb xdotool tmux pulseaudio pulseaudio-utils libx11-dev
+          xvfb xdotool tmux pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus libx11-dev
           gettext manpages-pt-br brltty libbrlapi-dev dpkg-dev debhelper file lintian
           fenrir orca at-spi2-core dbus-daemon python3-gi gir1.2-gtk-3.0)
 missing=()

@@ -20,9 +20,6 @@ const WaveDeviceOps& WaveDevice();
 // where one answers: nullptr when none does. Connects at the first call.
 const WaveDeviceOps* PulseWaveDevice();
 
-// Asks real-time scheduling for the calling audio thread, once per thread.
-void AskForRealTime();
-
 // Closes the sound device now if it is only kept open between sounds (a driver that allows one
 // device at a time needs it for the small sounds). True when one was closed.
 bool ReleaseIdleWaveDevice();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/os/cp1252.h"
+#include "platform/sound/pulse_server.h"
 #include "platform/sound/waveout_trace.h"
 
 namespace plat {
@@ -59,6 +60,13 @@ void Pace(VoiceStreamState& s, std::size_t count) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(end - now - kPacedAheadNs));
 }
 
+const sdl::VoiceStreamOps& ChosenDevice() {
+    if (pulse::Wanted()) {
+        if (const sdl::VoiceStreamOps* straight = sdl::PulseVoiceStreamDevice()) return *straight;
+    }
+    return sdl::VoiceStreamDevice();
+}
+
 }  // namespace
 
 bool OpenVoiceStream(int rate) {
@@ -68,8 +76,9 @@ bool OpenVoiceStream(int rate) {
     s.rate = rate;
     s.paced = Headless() && RealTime();
     if (Headless()) return true;
-    if (!sdl::VoiceStreamDevice().open(rate)) return false;
-    s.device = &sdl::VoiceStreamDevice();
+    const sdl::VoiceStreamOps& device = ChosenDevice();
+    if (!device.open(rate)) return false;
+    s.device = &device;
     return true;
 }
 

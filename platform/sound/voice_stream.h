@@ -36,7 +36,11 @@ struct VoiceStreamOps {
     void (*reset)();
     bool (*playing)();
 };
+// The voices' stream over SDL2 audio: SDL's own queue on a device of its own.
 const VoiceStreamOps& VoiceStreamDevice();
+// The voices' stream straight over a PulseAudio (or PipeWire) server, preferred where one
+// answers and SDL is not told otherwise: nullptr when none does.
+const VoiceStreamOps* PulseVoiceStreamDevice();
 }  // namespace sdl
 
 }  // namespace plat

@@ -10,8 +10,6 @@
 // The device is really closed only for another format, or after it has been idle for a while,
 // by a timer, so that an idle program does not keep the sound server busy.
 #include <SDL.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <array>
 #include <cstdio>
@@ -20,6 +18,8 @@
 #include <mutex>
 
 #include "platform/sdl/sdl.h"
+#include "platform/sound/pulse_server.h"
+#include "platform/sound/realtime.h"
 #include "platform/sound/sound_missing.h"
 
 namespace plat::sdl {
@@ -243,20 +243,6 @@ constexpr WaveDeviceOps kSdl{"sdl", Open, Play, Reset, Close};
 
 }  // namespace
 
-// With buffers of a few milliseconds the thread that feeds the sound must run when its time
-// comes, even on a busy machine: it asks for real-time scheduling, which the system grants or
-// not (a user needs an rtprio limit); without it the sound plays the same, only less safe from
-// other programs. Below the sound server's own threads (PulseAudio and PipeWire use 5 to 20).
-void AskForRealTime() {
-    constexpr int kAudioPriority = 4;
-    thread_local bool asked = false;
-    if (asked) return;
-    asked = true;
-    sched_param priority{};
-    priority.sched_priority = kAudioPriority;
-    pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
-}
-
 bool ReleaseIdleWaveDevice() {
     SdlWaveState& s = State();
     std::lock_guard<std::mutex> hold(s.life);
@@ -265,16 +251,10 @@ bool ReleaseIdleWaveDevice() {
     return true;
 }
 
-// PulseAudio straight, unless SDL is told to use another driver (the tests' disk and dummy
-// drivers, a user's ALSA or PipeWire choice) or KELMAR_SOUND=sdl asks for SDL's own way to the
-// server; SDL when no server answers.
+// PulseAudio straight where it is wanted (pulse_server.h) and a server answers; SDL otherwise.
 const WaveDeviceOps& WaveDevice() {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    const char* way = std::getenv("KELMAR_SOUND");
-    const bool pulseWanted = (!driver || !*driver || std::strcmp(driver, "pulseaudio") == 0) &&
-                             !(way && std::strcmp(way, "sdl") == 0);
-    if (pulseWanted) {
-        if (const WaveDeviceOps* pulse = PulseWaveDevice()) return *pulse;
+    if (pulse::Wanted()) {
+        if (const WaveDeviceOps* straight = PulseWaveDevice()) return *straight;
     }
     return kSdl;
 }

@@ -2,15 +2,15 @@
 //
 // Through SDL's audio callback a sound server is fed a fixed period of samples at a time, silence
 // included, so the server's buffer must be tiny for a new sound not to wait behind the silence
-// queued before it: SDL asks for 4 ms, which any stall of 5 ms (a busy machine, the server's own
-// thread) turns into a drop-out. Here the stream is fed only with sound, and as much as the
-// server asks: it holds up to 20 ms ahead, yet a sound after a pause starts at once, because
-// nothing is queued before it, and a reset flushes the server's buffer, so what was written
-// is not heard. The stream stays open between sounds and goes after an idle while, as the SDL
-// device does. Everything here runs under the lock of libpulse's own loop thread, which calls
-// the write and timer callbacks; the program's thread takes the lock only to queue, reset, open
-// and close.
-#include <pulse/pulseaudio.h>
+// queued before it, and any stall of the feeding thread longer than that buffer is a drop-out.
+// Here the stream is fed only with sound, as much as the server takes: it holds 150 ms ahead
+// (pulse_server.h), so a busy machine does not starve it, yet a sound after a pause starts at
+// once, because nothing is queued before it, and a reset flushes the server's queue, so what
+// was written is not heard. The blocks are in memory before they are queued: the loop thread
+// only copies. The stream stays open between sounds and goes after an idle while, as the SDL
+// device does. Everything here runs under the lock of libpulse's loop thread, which calls the
+// write and timer callbacks; the program's thread takes the lock only to queue, reset, open and
+// close.
 #include <unistd.h>
 
 #include <array>
@@ -19,16 +19,12 @@
 #include <cstring>
 
 #include "platform/sdl/sdl.h"
+#include "platform/sound/pulse_server.h"
+#include "platform/sound/realtime.h"
 
 namespace plat::sdl {
 namespace {
 
-// What the server holds ahead, and the least it asks for at a time.
-constexpr pa_usec_t kAheadUs = 20 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequestUs = 5 * PA_USEC_PER_MSEC;
-// A block is handed back once everything before its end has surely been played: it was
-// written at most kAheadUs before being heard, the sink renders half of that in advance.
-constexpr pa_usec_t kHeardAfterUs = kAheadUs + kAheadUs / 2;
 // More blocks than the wave output ever lends at once; a block beyond it is handed straight back.
 constexpr std::size_t kQueueCapacity = 64;
 constexpr pa_usec_t kIdleCloseUs = 5 * PA_USEC_PER_SEC;
@@ -54,11 +50,11 @@ struct Ring {
 };
 
 struct PulseWaveState {
-    bool tried = false;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
+    pulse::Connection* server = nullptr;
     pa_stream* stream = nullptr;
     WaveFormat format;
+    pa_sample_spec spec{};
+    pulse::Playout playout;
     bool inUse = false;
     pa_usec_t releasedAt = 0;
     Ring<WaveBlock*> queued;   // not yet all written
@@ -73,10 +69,6 @@ PulseWaveState& State() {
     return state;
 }
 
-void Signal(pa_context*, void*) {
-    pa_threaded_mainloop_signal(State().loop, 0);
-}
-
 // ---- handing blocks back (loop locked) ----
 
 void HandBackHeard(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*);
@@ -85,9 +77,9 @@ void ArmHeardTimer(PulseWaveState& s) {
     if (s.written.count == 0) return;
     const pa_usec_t at = s.written.Front().heardAt;
     if (s.heardTimer) {
-        pa_context_rttime_restart(s.context, s.heardTimer, at);
+        pa_context_rttime_restart(s.server->context, s.heardTimer, at);
     } else {
-        s.heardTimer = pa_context_rttime_new(s.context, at, HandBackHeard, nullptr);
+        s.heardTimer = pa_context_rttime_new(s.server->context, at, HandBackHeard, nullptr);
     }
 }
 
@@ -111,51 +103,65 @@ void HandBackAll(PulseWaveState& s) {
 void StreamChanged(pa_stream* stream, void*) {
     PulseWaveState& s = State();
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) HandBackAll(s);
-    pa_threaded_mainloop_signal(s.loop, 0);
+    pa_threaded_mainloop_signal(s.server->loop, 0);
 }
 
 bool Ready(const PulseWaveState& s) {
-    return s.stream && pa_stream_get_state(s.stream) == PA_STREAM_READY;
+    return pulse::Ready(s.stream);
 }
 
 // ---- feeding the server (loop locked) ----
 
-// A block written whole waits to be handed back; should more wait than there is room for, the
-// oldest goes back early (it was written 30 ms before the newest at most).
+// A block written whole waits to be handed back until it has been heard; should more wait than
+// there is room for, the oldest goes back early.
 void NoteWritten(PulseWaveState& s, WaveBlock* block) {
     if (s.written.Full()) WaveBlockPlayed(*s.written.Pop().block);
-    s.written.Push(Written{block, pa_rtclock_now() + kHeardAfterUs});
+    s.written.Push(Written{block, s.playout.until + pulse::kSinkUs});
     ArmHeardTimer(s);
 }
 
+// Writes up to `room` bytes of the stream from the front block; gives the block's bytes taken,
+// 0 when the server refused them. 8-bit sound goes as 16-bit: PipeWire fills a starved or
+// flushed 8-bit stream with zero bytes, which in unsigned samples is not silence but the lowest
+// level, a loud click and a hum of direct current until the stream closes.
+std::size_t WriteFront(PulseWaveState& s, const WaveBlock& front, std::size_t room) {
+    const std::uint8_t* from = front.data + s.offset;
+    std::size_t n = front.length - s.offset;
+    if (s.format.bits != 8) {
+        n = std::min(n, room);
+        return pa_stream_write(s.stream, from, n, nullptr, 0, PA_SEEK_RELATIVE) == 0 ? n : 0;
+    }
+    std::array<std::int16_t, 2048> wide;
+    n = std::min(std::min(n, room / 2), wide.size());
+    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<std::int16_t>((from[i] - 128) << 8);
+    return pa_stream_write(s.stream, wide.data(), n * 2, nullptr, 0, PA_SEEK_RELATIVE) == 0 ? n : 0;
+}
+
+// No free callback: libpulse copies the bytes, so the block is the caller's again.
 void Feed(PulseWaveState& s) {
     if (!Ready(s)) return;
-    std::size_t room = pa_stream_writable_size(s.stream);
-    if (room == static_cast<std::size_t>(-1)) return;
+    const std::size_t writable = pa_stream_writable_size(s.stream);
+    if (writable == static_cast<std::size_t>(-1)) return;
+    const std::size_t perByte = s.format.bits == 8 ? 2 : 1;  // stream bytes per block byte
+    std::size_t room = writable;
     bool wrote = false;
-    while (room > 0 && s.queued.count > 0) {
+    while (room >= perByte && s.queued.count > 0) {
         WaveBlock* front = s.queued.Front();
-        const std::size_t n = std::min<std::size_t>(room, front->length - s.offset);
-        // No free callback: libpulse copies the bytes, so the block is the caller's again.
-        if (n > 0 && pa_stream_write(s.stream, front->data + s.offset, n, nullptr, 0,
-                                     PA_SEEK_RELATIVE) != 0) {
-            break;
-        }
-        room -= n;
+        const std::size_t n = front->length > s.offset ? WriteFront(s, *front, room) : 0;
+        if (n == 0 && front->length > s.offset) break;
+        room -= n * perByte;
+        s.playout.Written(n * perByte, s.spec);
         s.offset += static_cast<std::uint32_t>(n);
         wrote = wrote || n > 0;
-        if (s.offset < front->length) break;
+        if (s.offset < front->length) continue;
         s.offset = 0;
         NoteWritten(s, s.queued.Pop());
     }
-    // A sound shorter than the start threshold still plays: with nothing more to come, the
-    // server is told to start now.
-    if (wrote && s.queued.count == 0) {
-        if (pa_operation* o = pa_stream_trigger(s.stream, nullptr, nullptr)) pa_operation_unref(o);
-    }
+    // The end of a sound plays now, however short, with nothing more to come.
+    if (wrote && s.queued.count == 0) pulse::EndSound(s.stream, s.spec, s.playout);
 }
 
-// On libpulse's loop thread, which feeds a buffer of 20 ms and so must run when the server asks.
+// On libpulse's loop thread, which must run when the server asks.
 void WriteRequested(pa_stream*, std::size_t, void*) {
     AskForRealTime();
     Feed(State());
@@ -165,7 +171,7 @@ void WriteRequested(pa_stream*, std::size_t, void*) {
 
 pa_sample_spec SpecOf(const WaveFormat& f) {
     pa_sample_spec sampleSpec{};
-    sampleSpec.format = f.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleSpec.format = PA_SAMPLE_S16LE;  // 8-bit blocks are widened as they are written
     sampleSpec.rate = static_cast<std::uint32_t>(f.rate);
     sampleSpec.channels = static_cast<std::uint8_t>(f.channels);
     return sampleSpec;
@@ -180,50 +186,22 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
 void CloseStream(PulseWaveState& s, bool playOut) {
     if (!s.stream) return;
     HandBackAll(s);
-    if (playOut) {
-        pa_threaded_mainloop_unlock(s.loop);
-        ::usleep(static_cast<useconds_t>(kHeardAfterUs));
-        pa_threaded_mainloop_lock(s.loop);
+    const pa_usec_t now = pa_rtclock_now(), heard = s.playout.until + pulse::kSinkUs;
+    if (playOut && heard > now) {
+        pa_threaded_mainloop_unlock(s.server->loop);
+        ::usleep(static_cast<useconds_t>(heard - now));
+        pa_threaded_mainloop_lock(s.server->loop);
     }
-    pa_stream_set_write_callback(s.stream, nullptr, nullptr);
-    pa_stream_set_state_callback(s.stream, nullptr, nullptr);
-    pa_stream_disconnect(s.stream);
-    pa_stream_unref(s.stream);
-    s.stream = nullptr;
-}
-
-// Waits for the stream to be ready; false when the server refused it.
-bool WaitUntilReady(PulseWaveState& s) {
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(s.stream);
-        if (state == PA_STREAM_READY) return true;
-        if (!PA_STREAM_IS_GOOD(state)) return false;
-        pa_threaded_mainloop_wait(s.loop);
-    }
+    pulse::ClosePlayback(s.stream);
+    s.playout.Flushed();
 }
 
 int OpenStream(PulseWaveState& s, const WaveFormat& format) {
-    const pa_sample_spec sampleSpec = SpecOf(format);
-    s.stream = pa_stream_new(s.context, "Kelmar", &sampleSpec, nullptr);
+    s.spec = SpecOf(format);
+    s.stream = pulse::OpenPlayback(*s.server, s.spec, StreamChanged, WriteRequested);
     if (!s.stream) return kWaveBadDevice;
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kAheadUs, &sampleSpec));
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUs, &sampleSpec));
-    attr.prebuf = attr.minreq;
-    attr.fragsize = static_cast<std::uint32_t>(-1);
-    pa_stream_set_state_callback(s.stream, StreamChanged, nullptr);
-    pa_stream_set_write_callback(s.stream, WriteRequested, nullptr);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(s.stream, nullptr, &attr, flags, nullptr, nullptr) != 0 ||
-        !WaitUntilReady(s)) {
-        std::fprintf(stderr, "sound: the PulseAudio stream cannot be opened (%s)\n",
-                     pa_strerror(pa_context_errno(s.context)));
-        pa_stream_unref(s.stream);
-        s.stream = nullptr;
-        return kWaveBadDevice;
-    }
     s.format = format;
+    s.playout.Flushed();
     return kWaveOk;
 }
 
@@ -234,65 +212,12 @@ void CloseWhenIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void
     }
 }
 
-// ---- the connection ----
-
-void Disconnect(PulseWaveState& s) {
-    if (s.context) {
-        pa_context_disconnect(s.context);
-        pa_context_unref(s.context);
-        s.context = nullptr;
-    }
-    if (s.loop) {
-        pa_threaded_mainloop_free(s.loop);
-        s.loop = nullptr;
-    }
-}
-
-// A server that does not answer is no server: nothing is spawned and nothing waited for.
-bool Connect(PulseWaveState& s) {
-    s.loop = pa_threaded_mainloop_new();
-    if (!s.loop) return false;
-    s.context = pa_context_new(pa_threaded_mainloop_get_api(s.loop), "Kelmar");
-    if (!s.context) {
-        Disconnect(s);
-        return false;
-    }
-    pa_context_set_state_callback(s.context, Signal, nullptr);
-    if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0 ||
-        pa_threaded_mainloop_start(s.loop) != 0) {
-        Disconnect(s);
-        return false;
-    }
-    pa_threaded_mainloop_lock(s.loop);
-    pa_context_state_t state;
-    while ((state = pa_context_get_state(s.context)) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(state)) {
-        pa_threaded_mainloop_wait(s.loop);
-    }
-    pa_threaded_mainloop_unlock(s.loop);
-    if (state == PA_CONTEXT_READY) return true;
-    pa_threaded_mainloop_stop(s.loop);
-    Disconnect(s);
-    return false;
-}
-
 // ---- the device ----
-
-class LoopLock {
-public:
-    explicit LoopLock(PulseWaveState& s) : loop_(s.loop) { pa_threaded_mainloop_lock(loop_); }
-    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-    LoopLock(const LoopLock&) = delete;
-    LoopLock& operator=(const LoopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
 
 int Open(const WaveFormat& format) {
     PulseWaveState& s = State();
-    LoopLock hold(s);
-    if (pa_context_get_state(s.context) != PA_CONTEXT_READY) {
+    pulse::LoopLock hold(*s.server);
+    if (pa_context_get_state(s.server->context) != PA_CONTEXT_READY) {
         std::fprintf(stderr, "sound: the PulseAudio server has gone\n");
         return kWaveNoDriver;
     }
@@ -306,7 +231,7 @@ int Open(const WaveFormat& format) {
 
 void Play(WaveBlock& block) {
     PulseWaveState& s = State();
-    LoopLock hold(s);
+    pulse::LoopLock hold(*s.server);
     if (!Ready(s) || s.queued.Full()) {
         if (Ready(s)) std::fprintf(stderr, "sound: too many blocks queued; one is skipped\n");
         WaveBlockPlayed(block);
@@ -316,13 +241,15 @@ void Play(WaveBlock& block) {
     Feed(s);
 }
 
-// What the server holds is dropped with the blocks, so nothing queued is heard after this.
+// What the server holds is dropped with the blocks, so nothing queued is heard after this; the
+// silence after the last sound too, so that the next one does not wait behind it.
 void Reset() {
     PulseWaveState& s = State();
-    LoopLock hold(s);
-    if (s.stream && (s.queued.count > 0 || s.written.count > 0)) {
-        if (pa_operation* o = pa_stream_flush(s.stream, nullptr, nullptr)) pa_operation_unref(o);
+    pulse::LoopLock hold(*s.server);
+    if (s.stream && (s.queued.count > 0 || s.written.count > 0 || s.playout.Playing())) {
+        pulse::Flush(s.stream);
     }
+    s.playout.Flushed();
     HandBackAll(s);
 }
 
@@ -330,7 +257,7 @@ void Reset() {
 // next sound, and a timer closes it if none comes.
 void Close() {
     PulseWaveState& s = State();
-    LoopLock hold(s);
+    pulse::LoopLock hold(*s.server);
     HandBackAll(s);
     if (!s.inUse) return;
     s.inUse = false;
@@ -338,9 +265,9 @@ void Close() {
     if (!s.stream) return;
     const pa_usec_t at = s.releasedAt + kIdleCloseUs + 100 * PA_USEC_PER_MSEC;
     if (s.idleTimer) {
-        pa_context_rttime_restart(s.context, s.idleTimer, at);
+        pa_context_rttime_restart(s.server->context, s.idleTimer, at);
     } else {
-        s.idleTimer = pa_context_rttime_new(s.context, at, CloseWhenIdle, nullptr);
+        s.idleTimer = pa_context_rttime_new(s.server->context, at, CloseWhenIdle, nullptr);
     }
 }
 
@@ -350,11 +277,8 @@ constexpr WaveDeviceOps kPulse{"pulseaudio", Open, Play, Reset, Close};
 
 const WaveDeviceOps* PulseWaveDevice() {
     PulseWaveState& s = State();
-    if (!s.tried) {
-        s.tried = true;
-        if (!Connect(s)) return nullptr;
-    }
-    return s.loop ? &kPulse : nullptr;
+    if (!s.server) s.server = pulse::Server();
+    return s.server ? &kPulse : nullptr;
 }
 
 }  // namespace plat::sdl

@@ -1,6 +1,6 @@
 // Real servers for the tests of the window, the terminal and the sound: an X display (Xvfb), a
-// terminal (tmux) and a sound server (PulseAudio with a null sink), each started by the test on
-// its own display number, socket or runtime folder, and stopped by its process id.
+// terminal (tmux) and a sound server (PulseAudio or PipeWire with a null sink), each started by the
+// test on its own display number, socket or runtime folder, and stopped by its process id.
 #pragma once
 #include <signal.h>
 #include <sys/stat.h>
@@ -62,7 +62,9 @@ inline bool WaitFor(const std::function<bool()>& done, int milliseconds) {
 class Process {
 public:
     Process() = default;
-    explicit Process(const std::string& shellCommand) {
+    // `group`: the command starts helpers of its own, all of which Stop ends with it (they are in
+    // the process group it leads).
+    explicit Process(const std::string& shellCommand, bool group = false) : group_(group) {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0);
@@ -74,10 +76,11 @@ public:
     ~Process() { Stop(); }
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
-    Process(Process&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+    Process(Process&& o) noexcept : pid_(o.pid_), group_(o.group_) { o.pid_ = -1; }
     Process& operator=(Process&& o) noexcept {
         Stop();
         pid_ = o.pid_;
+        group_ = o.group_;
         o.pid_ = -1;
         return *this;
     }
@@ -92,16 +95,19 @@ public:
     }
     void Stop() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        const pid_t target = group_ ? -pid_ : pid_;
+        ::kill(target, SIGTERM);
         if (!WaitFor([this] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 3000)) {
-            ::kill(pid_, SIGKILL);
+            ::kill(target, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (group_) ::kill(target, SIGKILL);  // helpers that outlived their leader
         pid_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
+    bool group_ = false;
 };
 
 // A folder of its own under the temporary folder, removed at the end.
@@ -158,45 +164,34 @@ private:
     Process server_;
 };
 
-// PulseAudio with one null sink "nul", in a runtime folder of its own; `sinkOptions` are
-// further arguments of the null sink's module.
+// The servers and the recorders of their monitors run at a real-time priority where they may (as
+// root in CI): on a build machine with every core busy their threads, which take the clients'
+// sound, would otherwise wait their turn longer than a client's buffer lasts, and a recorder
+// starved that long loses what PipeWire had for it. A desktop's server is not that starved.
+inline std::string RealTimePrefix() {
+    return std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
+}
+
+// The sound servers a test can run against: PulseAudio, or PipeWire with its PulseAudio front
+// (pipewire-pulse), as Debian 12's desktop runs it. Both speak PulseAudio's protocol.
+enum class SoundKind { PulseAudio, PipeWire };
+
+// PipeWire when KELMAR_SOUND_SERVER=pipewire (the sound tests are registered once for each).
+inline SoundKind ChosenSoundKind() {
+    const char* kind = std::getenv("KELMAR_SOUND_SERVER");
+    return kind && std::string(kind) == "pipewire" ? SoundKind::PipeWire : SoundKind::PulseAudio;
+}
+
+// A sound server with one null sink "nul", the default, in a runtime folder of its own;
+// `sinkOptions` are further arguments of PulseAudio's null sink module.
 class SoundServer {
 public:
-    explicit SoundServer(std::string sinkOptions = "")
-        : folder_("pulse"), sinkOptions_(std::move(sinkOptions)) {}
+    explicit SoundServer(std::string sinkOptions = "", SoundKind kind = ChosenSoundKind())
+        : folder_("pulse"), sinkOptions_(std::move(sinkOptions)), kind_(kind) {}
     bool Start(std::string& why) {
-        if (!Have("pulseaudio") || !Have("parec") || !Have("pactl")) {
-            why = "pulseaudio or pulseaudio-utils is not installed";
-            return false;
-        }
-        // The server runs at a real-time priority where it may (as root in CI): on a build
-        // machine with every core busy its main thread, which takes the clients' sound, would
-        // otherwise wait its turn longer than a 20 ms buffer lasts. A desktop's server is not
-        // that starved.
-        const std::string priority =
-            std::system("chrt -r 6 true >/dev/null 2>&1") == 0 ? "chrt -r 6 " : "";
-        server_ = Process(priority + "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
-                          " HOME=" + Quote(folder_.path().string()) +
-                          " pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n "
-                          "--realtime=true --high-priority=true "
-                          "--load=module-native-protocol-unix "
-                          "--load='module-null-sink sink_name=nul " +
-                          sinkOptions_ + "' >" + Quote(folder_ / "server.log") + " 2>&1");
-        const bool up = WaitFor(
-            [this] { return std::system((Env() + " pactl info >/dev/null 2>&1").c_str()) == 0; },
-            kPatienceMs);
-        if (!up)
-            why = "pulseaudio did not start: " + Output("cat " + Quote(folder_ / "server.log"));
-        // PulseAudio keeps real time for its sink's thread and puts its main thread, which
-        // takes the clients' sound and asks them for more, back to an ordinary (if favoured)
-        // one: that thread is raised again, so that a starved server is not taken for the
-        // program's latency.
-        if (up && !priority.empty()) {
-            std::system(
-                ("chrt -r -p 6 " + std::to_string(server_.pid()) + " >/dev/null 2>&1").c_str());
-        }
-        return up;
+        return kind_ == SoundKind::PipeWire ? StartPipeWire(why) : StartPulseAudio(why);
     }
+    const char* Name() const { return kind_ == SoundKind::PipeWire ? "PipeWire" : "PulseAudio"; }
     // The environment for a client of this server.
     std::string Env() const {
         return "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
@@ -206,8 +201,87 @@ public:
     const Folder& folder() const { return folder_; }
 
 private:
+    static std::string Priority() { return RealTimePrefix(); }
+    std::string RunIn() const {
+        return "env XDG_RUNTIME_DIR=" + Quote(folder_.path().string()) +
+               " HOME=" + Quote(folder_.path().string()) + " ";
+    }
+    bool WaitUntilAnswering(std::string& why, int milliseconds) {
+        const bool up =
+            WaitFor(
+                [this] {
+                    return std::system((Env() + " pactl info >/dev/null 2>&1").c_str()) == 0 ||
+                           !server_.Running();
+                },
+                milliseconds) &&
+            server_.Running();
+        if (!up)
+            why = std::string(Name()) +
+                  " did not start: " + Output("cat " + Quote(folder_ / "server.log"));
+        return up;
+    }
+
+    bool StartPulseAudio(std::string& why) {
+        if (!Have("pulseaudio") || !Have("parec") || !Have("pactl")) {
+            why = "pulseaudio or pulseaudio-utils is not installed";
+            return false;
+        }
+        const std::string priority = Priority();
+        server_ = Process(priority + RunIn() +
+                          "pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n "
+                          "--realtime=true --high-priority=true "
+                          "--load=module-native-protocol-unix "
+                          "--load='module-null-sink sink_name=nul " +
+                          sinkOptions_ + "' >" + Quote(folder_ / "server.log") + " 2>&1");
+        if (!WaitUntilAnswering(why, kPatienceMs)) return false;
+        // PulseAudio keeps real time for its sink's thread and puts its main thread, which
+        // takes the clients' sound and asks them for more, back to an ordinary (if favoured)
+        // one: that thread is raised again, so that a starved server is not taken for the
+        // program's latency.
+        if (!priority.empty()) {
+            std::system(
+                ("chrt -r -p 6 " + std::to_string(server_.pid()) + " >/dev/null 2>&1").c_str());
+        }
+        return true;
+    }
+
+    // PipeWire, its session manager and its PulseAudio front on a session bus of their own, as
+    // one process group; the null sink is made the default, over the sink that stands in for
+    // missing hardware. PipeWire's sinks do not rewind, so the sink options are not needed.
+    bool StartPipeWire(std::string& why) {
+        for (const char* program :
+             {"pipewire", "pipewire-pulse", "wireplumber", "dbus-run-session", "pactl", "parec"}) {
+            if (!Have(program)) {
+                why = std::string(program) + " is not installed";
+                return false;
+            }
+        }
+        server_ =
+            Process(Priority() + RunIn() +
+                        "dbus-run-session -- sh -c 'pipewire & "
+                        "while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+                        "wireplumber & pipewire-pulse & wait' >" +
+                        Quote(folder_ / "server.log") + " 2>&1",
+                    true);
+        if (!WaitUntilAnswering(why, kPatienceMs)) return false;
+        const std::string pactl = Env() + " pactl ";
+        if (std::system(
+                (pactl + "load-module module-null-sink sink_name=nul >/dev/null").c_str()) != 0 ||
+            !WaitFor(
+                [&] {
+                    std::system((pactl + "set-default-sink nul >/dev/null 2>&1").c_str());
+                    return Output(pactl + "get-default-sink") == "nul\n";
+                },
+                60000)) {
+            why = "PipeWire's null sink did not come";
+            return false;
+        }
+        return true;
+    }
+
     Folder folder_;
     std::string sinkOptions_;
+    SoundKind kind_;
     Process server_;
 };
 

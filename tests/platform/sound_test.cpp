@@ -1,7 +1,9 @@
-// The sound device against a real PulseAudio with a null sink (straight to the server, as where
-// one runs), heard through its monitor with parec: sounds come out whole, in order and without
-// gaps; a reset silences at once; a click too short to start the server's stream is heard; the
-// device stays open from one sound to the next and goes when idle.
+// The sound device and the voices' stream against a real PulseAudio or PipeWire (registered once
+// for each) with a null sink (straight to the server, as where one runs), heard through its
+// monitor with parec: sounds come out whole, in order and without gaps; the server holds enough
+// that a busy machine does not starve it, yet a reset silences at once; a click too short to
+// start the server's stream is heard; the device stays open from one sound to the next and goes
+// when idle.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/pulse_server.h"
+#include "platform/sound/voice_stream.h"
 #include "platform/sound/waveout.h"
 #include "tests/platform/servers.h"
 #include "tests/platform/sound_signal.h"
@@ -59,10 +63,10 @@ protected:
 
     // Starts recording what the null sink plays.
     void Record() {
-        recorder_ =
-            servers::Process(gServer->Env() + " parec -d nul.monitor --format=s16le --rate=" +
-                             std::to_string(kRate) + " --channels=1 --latency-msec=5 >" +
-                             Quote(folder_ / "heard.raw"));
+        recorder_ = servers::Process(
+            servers::RealTimePrefix() + gServer->Env() +
+            " parec -d nul.monitor --format=s16le --rate=" + std::to_string(kRate) +
+            " --channels=1 --latency-msec=5 >" + Quote(folder_ / "heard.raw"));
         // The monitor gives silence until something plays: once some has come, it records.
         const std::string file = folder_ / "heard.raw";
         ASSERT_TRUE(servers::WaitFor(
@@ -109,8 +113,8 @@ std::string SinkInputs() {
 }
 
 // Heard whole and in order. Gaps are not counted here: on a build machine whose cores are all
-// busy the server itself may starve for longer than its 20 ms buffer; that the device leaves no
-// gap between blocks is tested on SDL's disk driver (sound_disk_test.cpp).
+// busy the server itself may starve; that the device leaves no gap between blocks is tested on
+// SDL's disk driver (sound_disk_test.cpp), drop-outs under load by bench/sound_latency.
 TEST_F(SoundTest, BlocksHeardWholeAndInOrder) {
     const std::vector<int> hertz = {400, 1000, 2000};
     Record();
@@ -155,6 +159,32 @@ TEST_F(SoundTest, ResetSilencesAtOnce) {
     EXPECT_GE(Milliseconds(last - first), played - 150);
 }
 
+// A stall of the thread that feeds the server, as a busy machine makes one, is not heard when
+// it is shorter than what the server holds: the stall here is that thread kept from running for
+// 100 ms in the middle of a sound (by holding the lock it runs under). A server holding a few
+// milliseconds, as it would for a small request, leaves a gap of nearly all of it.
+TEST_F(SoundTest, StallOfTheFeedingThreadIsNotHeard) {
+    std::vector<std::uint8_t> sound = Tone(600, 1500);
+    plat::WaveBlock block;
+    Record();
+    plat::WaveDevice device = 0;
+    ASSERT_NO_FATAL_FAILURE(Play(sound, device, block));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    plat::pulse::Connection* server = plat::pulse::Server();
+    ASSERT_NE(server, nullptr);
+    {
+        plat::pulse::LoopLock stall(*server);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    WaitUntilPlayed();
+    EXPECT_EQ(plat::CloseWaveOut(device), plat::kWaveOk);
+    const std::vector<std::int16_t> heard = Heard();
+    const auto [first, last] = LoudSpan(heard);
+    ASSERT_GT(last, first) << "nothing was heard";
+    EXPECT_LT(LongestGap(heard, first, last), 40) << "the stall was heard";
+    EXPECT_GE(LoudMilliseconds(heard, first, last), 1450);
+}
+
 // A key cuts what is being said and its own echo follows at once: the sound written right after
 // a reset is heard whole.
 TEST_F(SoundTest, SoundRightAfterAResetIsHeard) {
@@ -179,8 +209,9 @@ TEST_F(SoundTest, SoundRightAfterAResetIsHeard) {
     EXPECT_GE(LoudMilliseconds(heard, tail, end), 210);
 }
 
-// The server starts a stream only once it holds a few milliseconds of sound: a click shorter
-// than that, with nothing after it, must still be heard, and handed back.
+// PulseAudio starts a stream only once it holds a few milliseconds of sound, PipeWire plays only
+// whole periods of its graph: a click shorter than either, with nothing after it, must still be
+// heard, and handed back.
 TEST_F(SoundTest, SoundShorterThanTheServersStartIsHeard) {
     std::vector<std::uint8_t> click = Tone(1000, 3);
     plat::WaveBlock block;
@@ -214,6 +245,58 @@ TEST_F(SoundTest, DeviceStaysOpenBetweenSoundsAndGoesWhenIdle) {
     EXPECT_EQ(streams[0], streams[1]) << "a second stream was opened for the same format";
     EXPECT_TRUE(servers::WaitFor([] { return SinkInputs().empty(); }, servers::kPatienceMs))
         << "the idle device stayed open";
+}
+
+std::vector<std::int16_t> VoiceTone(int hertz, int milliseconds, int rate) {
+    std::vector<std::int16_t> s(static_cast<std::size_t>(rate) * milliseconds / 1000);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<std::int16_t>(20000 * std::sin(2 * M_PI * hertz * i / rate));
+    }
+    return s;
+}
+
+// A voice writes far ahead of the sound, all at once (it never waits for the device): the
+// whole of it is heard, in order, and the stream plays until it has been heard.
+TEST_F(SoundTest, VoiceWrittenAheadIsHeardWholeAndInOrder) {
+    constexpr int kVoiceRate = 16000;
+    Record();
+    ASSERT_TRUE(plat::OpenVoiceStream(kVoiceRate));
+    for (int hertz : {400, 2000}) {
+        const std::vector<std::int16_t> tone = VoiceTone(hertz, 600, kVoiceRate);
+        plat::WriteVoiceSamples(tone.data(), tone.size());
+    }
+    EXPECT_TRUE(plat::VoiceStreamPlaying());
+    EXPECT_TRUE(servers::WaitFor([] { return !plat::VoiceStreamPlaying(); }, 60000));
+    const std::vector<std::int16_t> heard = Heard();
+    plat::CloseVoiceStream();
+    const auto [first, last] = LoudSpan(heard);
+    ASSERT_GT(last, first) << "nothing was heard";
+    EXPECT_GE(LoudMilliseconds(heard, first, last), 1180);
+    EXPECT_LT(LoudHertz(heard, first, last, false, 100), 700);
+    EXPECT_GT(LoudHertz(heard, first, last, true, 100), 1500);
+}
+
+// A reset of the voice drops what it wrote ahead, in memory and at the server: nothing of it
+// is heard after the reset, and the stream is idle at once.
+TEST_F(SoundTest, VoiceResetSilencesAtOnce) {
+    constexpr int kVoiceRate = 22050;
+    const std::vector<std::int16_t> tone = VoiceTone(600, 4000, kVoiceRate);
+    Record();
+    ASSERT_TRUE(plat::OpenVoiceStream(kVoiceRate));
+    const auto written = std::chrono::steady_clock::now();
+    plat::WriteVoiceSamples(tone.data(), tone.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    plat::ResetVoiceStream();
+    const auto reset = std::chrono::steady_clock::now();
+    EXPECT_FALSE(plat::VoiceStreamPlaying());
+    const std::vector<std::int16_t> heard = Heard();
+    plat::CloseVoiceStream();
+    const auto [first, last] = LoudSpan(heard);
+    const int played = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(reset - written).count());
+    ASSERT_GT(last, first) << "nothing was heard";
+    EXPECT_LE(Milliseconds(last - first), played + 25);
+    EXPECT_GE(Milliseconds(last - first), played - 150);
 }
 
 // Last, as it ends the server: a sound server that goes away mid-sound hands every block back,
