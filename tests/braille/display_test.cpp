@@ -95,9 +95,10 @@ protected:
     servers::Process program_;
 };
 
-// The field around the cursor in Portuguese Braille, panning back, a routing key moving the
-// cursor, and the display's Braille keys typing through the chord keyboard.
-TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
+// The question's prompt and the field on one line around the cursor in Portuguese Braille,
+// panning back to the prompt, a routing key moving the cursor, and the display's Braille keys
+// typing through the chord keyboard.
+TEST_F(BrailleDisplayTest, PromptFieldRoutingKeysAndBrailleKeys) {
     Run("wait 500\n"
         "text ação 0123456789abcdefg\n"
         "wait 3000\n"
@@ -105,21 +106,70 @@ TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
         "wait 3000\n"
         "key Enter\n",
         "Nome: ");
-    // 22 characters: the cursor, at 23, is on the third cell of the second window.
-    ASSERT_TRUE(Shows("fg   ", 2)) << Report();
+    // "Nome: " and 22 characters: the cursor, at 29, is on the ninth cell of the second window.
+    ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
     display_.Send("FWinLt");
-    ASSERT_TRUE(Shows("ação 0123456789abcde", -1)) << Report();
+    ASSERT_TRUE(Shows("Nome: ação 012345678", -1)) << Report();
     const brltty::Shown first = display_.Now();
-    ASSERT_GE(first.braille.size(), 4u);
-    EXPECT_EQ(first.braille[1], "12346");  // ç in Portuguese Braille
-    EXPECT_EQ(first.braille[2], "345");    // ã
-    // The virtual driver hands its cell number on as BrlAPI's cell, counted from 0: the second.
-    display_.Send("Route 1");
-    ASSERT_TRUE(Shows("ação 0123456789abcde", 1)) << Report();
-    ASSERT_TRUE(Shows("aXção 0123456789abcd", 2)) << Report();  // the script's X
+    ASSERT_GE(first.braille.size(), 10u);
+    EXPECT_EQ(first.braille[7], "12346");  // ç in Portuguese Braille
+    EXPECT_EQ(first.braille[8], "345");    // ã
+    // The virtual driver hands its cell number on as BrlAPI's cell, counted from 0: the eighth,
+    // the field's second position.
+    display_.Send("Route 7");
+    ASSERT_TRUE(Shows("Nome: ação 012345678", 7)) << Report();
+    ASSERT_TRUE(Shows("Nome: aXção 01234567", 8)) << Report();  // the script's X
     display_.Send("PassDots 0x1b");                             // dots 1 2 4 5: g
-    ASSERT_TRUE(Shows("aXgção 0123456789abc", 3)) << Report();
+    ASSERT_TRUE(Shows("Nome: aXgção 0123456", 9)) << Report();
     EXPECT_EQ(Answer(), "aXgção 0123456789abcdefg\n") << Errors();
+}
+
+// What a display's keyboard types arrives whole, through the same path as the keyboard: spaces,
+// capitals and accented capitals, digits, and the chord keyboard's number sign (dots 3 4 5 6,
+// then a to j are digits, until a space) and capital sign (dots 4 6).
+TEST_F(BrailleDisplayTest, TypingOnTheDisplayLosesNothing) {
+    Run("wait 500\n"
+        "text >\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows(">", 1)) << Report();
+    // BRLTTY's virtual driver takes one command at each of its polls: each key is sent once the
+    // one before it shows. The text, as it stands after each key.
+    struct Step {
+        const char* command;
+        const char* shows;
+    };
+    const Step steps[] = {
+        // "Ção É ã Ô 7 " typed as characters, as BRLTTY hands over a display's keyboard.
+        {"PassChar 0xC7", ">Ç"},
+        {"PassChar 0xE3", ">Çã"},
+        {"PassChar 0x6F", ">Ção"},
+        {"PassChar 0x20", ">Ção "},
+        {"PassChar 0xC9", ">Ção É"},
+        {"PassChar 0x20", ">Ção É "},
+        {"PassChar 0xE3", ">Ção É ã"},
+        {"PassChar 0xD4", ">Ção É ãÔ"},
+        {"PassChar 0x37", ">Ção É ãÔ7"},
+        {"PassChar 0x20", ">Ção É ãÔ7 "},
+        // Dots: the number sign, a, b: 12; the space bar ends the number sign; a; the capital
+        // sign and c: C; the capital sign and ç (dots 1 2 3 4 6): Ç.
+        {"PassDots 0x3c", ">Ção É ãÔ7 "},
+        {"PassDots 0x01", ">Ção É ãÔ7 1"},
+        {"PassDots 0x03", ">Ção É ãÔ7 12"},
+        {"PassDots 0x100", ">Ção É ãÔ7 12 "},
+        {"PassDots 0x01", ">Ção É ãÔ7 12 a"},
+        {"PassDots 0x28", ">Ção É ãÔ7 12 a"},
+        {"PassDots 0x09", ">Ção É ãÔ7 12 aC"},
+        {"PassDots 0x28", ">Ção É ãÔ7 12 aC"},
+        {"PassDots 0x2f", ">Ção É ãÔ7 12 aCÇ"},
+    };
+    for (const Step& step : steps) {
+        display_.Send(step.command);
+        ASSERT_TRUE(display_.WaitForText(step.shows, 15000)) << step.command << "\n" << Report();
+    }
+    display_.Send("PassKey Enter");
+    EXPECT_EQ(Answer(), ">Ção É ãÔ7 12 aCÇ\n") << Errors();
 }
 
 // During review the display follows the review position, its line keys move as review's row
@@ -143,8 +193,8 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
     ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
     display_.Send("Route 7");  // the ç
     ASSERT_TRUE(Shows("Nome: ação", 7)) << Report();
-    ASSERT_TRUE(Shows("Nome: ação", 8)) << Report();  // the script's Right
-    ASSERT_TRUE(Shows("ação", 4)) << Report();        // Esc: the field again
+    ASSERT_TRUE(Shows("Nome: ação", 8)) << Report();   // the script's Right
+    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();  // Esc: the field again, after its prompt
     EXPECT_EQ(Answer(), "ação\n");
 }
 
