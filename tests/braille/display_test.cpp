@@ -134,41 +134,50 @@ TEST_F(BrailleDisplayTest, TypingOnTheDisplayLosesNothing) {
         "key Enter\n",
         "");
     ASSERT_TRUE(Shows(">", 1)) << Report();
-    // BRLTTY's virtual driver takes one command at each of its polls: each key is sent once the
-    // one before it shows. The text, as it stands after each key.
+    // BRLTTY's virtual driver loses a command that comes with the one before it: each key is
+    // sent once the one before it shows, by the text and the cursor after it. A sign shows
+    // nothing: the next key waits for two more writes of the blinking cursor, each of which
+    // makes BRLTTY read its display again.
     struct Step {
         const char* command;
-        const char* shows;
+        const char* shows;  // nullptr: a sign
+        int cursor;
     };
     const Step steps[] = {
-        // "Ção É ã Ô 7 " typed as characters, as BRLTTY hands over a display's keyboard.
-        {"PassChar 0xC7", ">Ç"},
-        {"PassChar 0xE3", ">Çã"},
-        {"PassChar 0x6F", ">Ção"},
-        {"PassChar 0x20", ">Ção "},
-        {"PassChar 0xC9", ">Ção É"},
-        {"PassChar 0x20", ">Ção É "},
-        {"PassChar 0xE3", ">Ção É ã"},
-        {"PassChar 0xD4", ">Ção É ãÔ"},
-        {"PassChar 0x37", ">Ção É ãÔ7"},
-        {"PassChar 0x20", ">Ção É ãÔ7 "},
-        // Dots: the number sign, a, b: 12; the space bar ends the number sign; a; the capital
+        // "Ção É ãÔ7 " typed as characters, as BRLTTY hands over a display's keyboard.
+        {"PassChar 0xC7", ">Ç", 2},
+        {"PassChar 0xE3", ">Çã", 3},
+        {"PassChar 0x6F", ">Ção", 4},
+        {"PassChar 0x20", ">Ção ", 5},
+        {"PassChar 0xC9", ">Ção É", 6},
+        {"PassChar 0x20", ">Ção É ", 7},
+        {"PassChar 0xE3", ">Ção É ã", 8},
+        {"PassChar 0xD4", ">Ção É ãÔ", 9},
+        {"PassChar 0x37", ">Ção É ãÔ7", 10},
+        {"PassChar 0x20", ">Ção É ãÔ7 ", 11},
+        // Dots: the number sign, a, b: 12; a typed space ends the number sign; a; the capital
         // sign and c: C; the capital sign and ç (dots 1 2 3 4 6): Ç.
-        {"PassDots 0x3c", ">Ção É ãÔ7 "},
-        {"PassDots 0x01", ">Ção É ãÔ7 1"},
-        {"PassDots 0x03", ">Ção É ãÔ7 12"},
-        {"PassDots 0x100", ">Ção É ãÔ7 12 "},
-        {"PassDots 0x01", ">Ção É ãÔ7 12 a"},
-        {"PassDots 0x28", ">Ção É ãÔ7 12 a"},
-        {"PassDots 0x09", ">Ção É ãÔ7 12 aC"},
-        {"PassDots 0x28", ">Ção É ãÔ7 12 aC"},
-        {"PassDots 0x2f", ">Ção É ãÔ7 12 aCÇ"},
+        {"PassDots 0x3c", nullptr, 0},
+        {"PassDots 0x01", ">Ção É ãÔ7 1", 12},
+        {"PassDots 0x03", ">Ção É ãÔ7 12", 13},
+        {"PassChar 0x20", ">Ção É ãÔ7 12 ", 14},
+        {"PassDots 0x01", ">Ção É ãÔ7 12 a", 15},
+        {"PassDots 0x28", nullptr, 0},
+        {"PassDots 0x09", ">Ção É ãÔ7 12 aC", 16},
+        {"PassDots 0x28", nullptr, 0},
+        {"PassDots 0x2f", ">Ção É ãÔ7 12 aCÇ", 17},
     };
     for (const Step& step : steps) {
+        const int before = display_.Now().updates;
         display_.Send(step.command);
-        ASSERT_TRUE(display_.WaitForText(step.shows, 15000)) << step.command << "\n" << Report();
+        const bool shown =
+            step.shows
+                ? Shows(step.shows, step.cursor, 15000)
+                : display_.WaitFor([&](const brltty::Shown& s) { return s.updates >= before + 2; },
+                                   15000);
+        ASSERT_TRUE(shown) << step.command << "\n" << Report();
     }
-    display_.Send("PassKey Enter");
+    display_.Send("PassDots 0x80");  // dot 8 alone: Enter
     EXPECT_EQ(Answer(), ">Ção É ãÔ7 12 aCÇ\n") << Errors();
 }
 
