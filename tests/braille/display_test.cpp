@@ -181,6 +181,100 @@ TEST_F(BrailleDisplayTest, TypingOnTheDisplayLosesNothing) {
     EXPECT_EQ(Answer(), ">Ção É ãÔ7 12 aCÇ\n") << Errors();
 }
 
+// BRLTTY's own keys stay BRLTTY's while the program runs: its preferences menu opens over the
+// program's cells and closes again, the program redraws them, and its own keys still reach it.
+TEST_F(BrailleDisplayTest, BrlttysOwnKeysKeepWorking) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Send("PrefMenu");
+    ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) {
+        return s.visual.rfind("abc", 0) != 0;
+    })) << Report();
+    display_.Send("PrefMenu");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Send("PassChar 0x64");
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
+    display_.Send("PassDots 0x80");  // dot 8 alone: Enter
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+}
+
+class DisplayGivenBack : public BrailleDisplayTest {
+protected:
+    // BRLTTY's own screen ("no screen" with no screen driver) is back: with no screen driver
+    // BRLTTY redraws it only at its next key, so a key of its own is sent until it shows.
+    bool BrlttyHasTheDisplay() {
+        return servers::WaitFor(
+            [this] {
+                display_.Send("Top");
+                return display_.WaitForText("no screen", 300);
+            },
+            15000);
+    }
+};
+
+// Turning the display off (Ctrl+Shift+F10) and every way out of the program hand the display
+// back to BRLTTY at once.
+TEST_F(DisplayGivenBack, WhenTurnedOff) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+    EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(DisplayGivenBack, WhenTheProgramEnds) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    EXPECT_EQ(Answer(), "abc\n");
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+}
+
+TEST_F(DisplayGivenBack, WhenTheProgramIsStoppedByASignal) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    program_.Stop();  // SIGTERM
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+}
+
+// A spoken notice is flashed on the display, and a key dismisses it: turning the display off and
+// on again says "Linha braille ligada." and shows it over the field until the next key.
+TEST_F(BrailleDisplayTest, NoticeFlashedAndDismissedByAKey) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 300\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    ASSERT_TRUE(display_.WaitForText("Linha braille ligada")) << Report();
+    display_.Send("FWinRt");  // panning reads the rest of it
+    ASSERT_TRUE(display_.WaitForText(".")) << Report();
+    display_.Send("PassChar 0x64");
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
+    display_.Send("PassDots 0x80");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+}
+
 // During review the display follows the review position, its line keys move as review's row
 // keys and a routing key moves the position; after review it shows the field again.
 TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
