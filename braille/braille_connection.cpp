@@ -8,10 +8,12 @@
 
 #include "braille/braille_state.h"
 #include "crt/crt.h"
+#include "platform/braille/tty_path.h"
 #include "platform/os/clock.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/messages.h"
 #include "platform/os/profile.h"
+#include "platform/window/window.h"
 
 namespace braille {
 namespace {
@@ -30,6 +32,7 @@ constexpr std::uint64_t kWidthInterval = 1000;
 constexpr std::uint64_t kConnectingInterval = 20;
 constexpr std::uint64_t kConnectedInterval = 1000;
 
+constexpr long kLongestNotice = 3600;  // seconds; a notice longer is a typing slip
 constexpr char kLostNotice[] = "Linha braille desconectada; o programa segue sem ela.";
 constexpr char kBackNotice[] = "Linha braille conectada.";
 constexpr char kNoServerNotice[] = "Sem linha braille: o servidor BrlAPI n\xe3o responde";
@@ -38,6 +41,12 @@ constexpr char kOnNotice[] = "Linha braille ligada.";
 
 std::string ReadSetting(const char* key) {
     return plat::GetProfileString("BRAILLE", key, "", kSettingCapacity, kIniName);
+}
+
+void Unknown(const char* key, const std::string& value) {
+    const std::string text = std::string("KELMAR.INI: [BRAILLE] ") + key + "=" + value +
+                             " n\xe3o vale; fica o padr\xe3o";
+    std::fprintf(stderr, "%s\n", plat::Cp1252ToUtf8(text).c_str());
 }
 
 char FirstLetter(const std::string& value) {
@@ -91,6 +100,35 @@ bool FollowWidth(BrailleDisplay& d, std::uint64_t now) {
     return true;
 }
 
+// CURSOR: "78" (the default) or "12345678", the dots raised under the cursor; PISCAR: N keeps it
+// steady. AVISOS: the seconds a notice stays on the display, 0 for never. A value that means
+// nothing keeps the default, and says so.
+void ReadShownSettings(BrailleDisplay& d) {
+    const std::string cursor = ReadSetting("CURSOR");
+    if (cursor == "12345678") {
+        d.cursorShape.dots = 0xFF;
+    } else if (!cursor.empty() && cursor != "78") {
+        Unknown("CURSOR", cursor);
+    }
+    const char blink = FirstLetter(ReadSetting("PISCAR"));
+    d.cursorShape.blinking = blink != 'N';
+    const std::string notice = ReadSetting("AVISOS");
+    if (notice.empty()) return;
+    char* end = nullptr;
+    const long seconds = std::strtol(notice.c_str(), &end, 10);
+    if (*end != 0 || seconds < 0 || seconds > kLongestNotice) {
+        Unknown("AVISOS", notice);
+        return;
+    }
+    d.noticeMs = static_cast<std::uint64_t>(seconds) * 1000;
+}
+
+// The program's place among the server's ttys, taken when a connection starts: the window may
+// have opened since the last one.
+void FindOwnTty(BrailleDisplay& d) {
+    d.link.ttyPath = link::TtyPathOf(link::TtyPlaceHere(plat::ShownWindowX11Id()));
+}
+
 }  // namespace
 
 void ReadBrailleSettings(BrailleDisplay& d) {
@@ -102,6 +140,7 @@ void ReadBrailleSettings(BrailleDisplay& d) {
     d.configuredOn = on == 'S';
     d.link.host = ReadSetting("SERVIDOR");
     d.link.auth = ReadSetting("CHAVE");
+    ReadShownSettings(d);
 }
 
 bool KeepConnection(BrailleDisplay& d) {
@@ -114,6 +153,7 @@ bool KeepConnection(BrailleDisplay& d) {
             DisplayGone(d);
             if (now >= d.nextAttempt) {
                 d.nextAttempt = now + kAttemptInterval;
+                FindOwnTty(d);
                 link::StartConnecting(d.link);
             }
             return false;
@@ -159,9 +199,12 @@ void ScheduleNextLook(const BrailleDisplay& d) {
         case link::LinkState::Connecting:
             plat::WakeAt(now + kConnectingInterval);
             break;
-        case link::LinkState::Up:
-            plat::WakeAt(now + (d.showing ? kConnectedInterval : kWidthInterval));
+        case link::LinkState::Up: {
+            std::uint64_t next = now + (d.showing ? kConnectedInterval : kWidthInterval);
+            if (const std::uint64_t timed = NextTimedChange(d)) next = std::min(next, timed);
+            plat::WakeAt(std::max(next, now + 1));
             break;
+        }
     }
 }
 

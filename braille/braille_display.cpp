@@ -10,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
 #include "platform/window/window.h"
+#include "text/ansi_text.h"
 
 namespace braille {
 namespace {
@@ -31,6 +32,24 @@ bool FieldActive(const BrailleDisplay& d) {
     return d.fieldLine != nullptr && d.fieldCursor != nullptr;
 }
 
+std::string RowText(int row) {
+    std::string text(kColumns, ' ');
+    for (int column = 1; column <= kColumns; ++column) {
+        text[static_cast<std::size_t>(column - 1)] = static_cast<char>(ScreenCharAt(column, row));
+    }
+    return text;
+}
+
+// The question before the field, as the row shows it: the field's line on the display starts
+// with it, so that panning back from the field tells what is asked.
+int PromptLength(const BrailleDisplay& d) {
+    return std::clamp(d.fieldColumn - 1, 0, kColumns - 1);
+}
+
+std::string FieldWithPrompt(const BrailleDisplay& d) {
+    return RowText(d.fieldRow).substr(0, static_cast<std::size_t>(PromptLength(d))) + *d.fieldLine;
+}
+
 // Review and the editor may hold a position beyond the screen for a moment (before the
 // correction that beeps); the display shows the nearest cell.
 Followed CurrentFocus(const BrailleDisplay& d) {
@@ -38,7 +57,7 @@ Followed CurrentFocus(const BrailleDisplay& d) {
         return {false, std::clamp(*d.reviewRow, 1, kRows),
                 std::clamp(*d.reviewColumn, 1, kColumns)};
     }
-    if (FieldActive(d)) return {true, d.fieldRow, *d.fieldCursor};
+    if (FieldActive(d)) return {true, d.fieldRow, PromptLength(d) + *d.fieldCursor};
     return {false, std::clamp(CursorRow(), 1, kRows), std::clamp(CursorColumn(), 1, kColumns)};
 }
 
@@ -49,23 +68,15 @@ View NaturalView(const Followed& f, int width) {
     return view;
 }
 
-std::string RowText(int row) {
-    std::string text(kColumns, ' ');
-    for (int column = 1; column <= kColumns; ++column) {
-        text[static_cast<std::size_t>(column - 1)] = static_cast<char>(ScreenCharAt(column, row));
-    }
-    return text;
-}
-
 // The line the view is on, with the cursor when it is the followed one.
 Line ViewedLine(const BrailleDisplay& d, const Followed& f) {
-    if (d.view.onField) return {*d.fieldLine, *d.fieldCursor};
+    if (d.view.onField) return {FieldWithPrompt(d), PromptLength(d) + *d.fieldCursor};
     const int row = d.view.place.row;
     return {RowText(row), !f.field && f.row == row ? f.cursor : 0};
 }
 
 int ViewedLength(const BrailleDisplay& d) {
-    return d.view.onField ? static_cast<int>(d.fieldLine->size()) : kColumns;
+    return d.view.onField ? PromptLength(d) + static_cast<int>(d.fieldLine->size()) : kColumns;
 }
 
 // The window follows the focus until the user moves it; a move of the focus brings it back.
@@ -79,6 +90,7 @@ void FollowFocus(BrailleDisplay& d, int width) {
 }
 
 void Pan(BrailleDisplay& d, bool right, int width) {
+    if (PanNotice(d, right, width)) return;
     View moved = d.view;
     const bool done = right
                           ? PanRight(moved.place, ViewedLength(d), moved.onField ? 1 : kRows, width)
@@ -116,9 +128,10 @@ void MoveRow(BrailleDisplay& d, int step) {
 void Route(BrailleDisplay& d, int cell) {
     const int position = d.view.place.start + cell;
     if (d.view.onField && FieldActive(d)) {
+        // A routing key over the prompt goes to the field's start.
         const int last = static_cast<int>(d.fieldLine->size()) + 1;
         d.routeRow = 0;
-        d.routePosition = std::clamp(position, 1, last);
+        d.routePosition = std::clamp(position - PromptLength(d), 1, last);
     } else if (!d.view.onField && ReviewActive(d)) {
         d.routeRow = d.view.place.row;
         d.routePosition = std::clamp(position, 1, kColumns);
@@ -149,12 +162,35 @@ const char* KeyDescription(link::DisplayKey::Kind kind) {
     }
 }
 
+// A character typed on the display's keyboard goes through the chord keyboard when its dots are
+// the chord of that very character, so that the number and capital signs work as on the
+// keyboard; any other character (a digit of an eight-dot table, a sign the chords lack) is typed
+// as itself. Nothing typed is lost.
+void TypeCharacter(const link::DisplayKey& key) {
+    constexpr int kDot7 = 64, kDot8 = 128, kSpaceBar = 256;
+    auto c = static_cast<std::uint8_t>(key.value);
+    if (key.capital) c = ptbr::AnsiUpper(c);
+    if (c == ' ') {
+        TypeBrailleChord(kSpaceBar);  // ends the number and capital signs, as the space bar does
+        return;
+    }
+    const int six = key.dots & 63;
+    const bool chord = c > ' ' && key.dots >= 0 && six != 0 && !(key.dots & kDot8) &&
+                       PlainChordCharacter(six) == ptbr::AnsiLower(c);
+    if (!chord) {
+        QueueKeyCodes(&c, 1);
+        return;
+    }
+    TypeBrailleChord(six | (ptbr::AnsiUpper(c) == c && ptbr::AnsiLower(c) != c ? kDot7 : 0));
+}
+
 void HandleKey(BrailleDisplay& d, const link::DisplayKey& key, int width) {
     using Kind = link::DisplayKey::Kind;
     if (KeysDescribed() && KeyDescription(key.kind) != nullptr) {
         SayAtNextKeyWait(KeyDescription(key.kind));
         return;
     }
+    if (key.kind != Kind::PanLeft && key.kind != Kind::PanRight) DismissNotice(d);
     switch (key.kind) {
         case Kind::Route:
             Route(d, key.value);
@@ -170,11 +206,9 @@ void HandleKey(BrailleDisplay& d, const link::DisplayKey& key, int width) {
         case Kind::Dots:
             TypeBrailleChord(key.value);
             break;
-        case Kind::Character: {
-            const auto c = static_cast<std::uint8_t>(key.value);
-            QueueKeyCodes(&c, 1);
+        case Kind::Character:
+            TypeCharacter(key);
             break;
-        }
         case Kind::Other:
             break;
     }
@@ -182,7 +216,12 @@ void HandleKey(BrailleDisplay& d, const link::DisplayKey& key, int width) {
 
 void TakeKeys(BrailleDisplay& d, int width) {
     const std::uint64_t now = plat::TickCount();
-    if (now < d.nextKeyPoll) return;
+    if (now < d.nextKeyPoll) {
+        // The watcher may have woken the program for a key just now: it wakes it only once
+        // until the keys are read, so the read must not wait for the next second's look.
+        plat::WakeAt(d.nextKeyPoll);
+        return;
+    }
     d.nextKeyPoll = now + kKeyPollInterval;
     link::DisplayKey key;
     while (link::ReadDisplayKey(key)) {
@@ -220,14 +259,18 @@ void RefreshDisplay(BrailleDisplay& d) {
     const int width = link::DisplayWidth();
     if (width <= 0) return;
     FollowFocus(d, width);
-    const Window window = CellsOf(ViewedLine(d, d.followed), d.view.place.start, width);
+    Window window = CellsOf(ViewedLine(d, d.followed), d.view.place.start, width);
+    const Window notice = NoticeWindow(d, window, width);
+    if (!notice.cells.empty()) window = notice;
+    const bool lowered = CursorLoweredNow(d, window);
     if (width == d.writtenWidth && window.cells == d.written.cells &&
-        window.cursorCell == d.written.cursorCell) {
+        window.cursorCell == d.written.cursorCell && lowered == d.writtenLowered) {
         return;
     }
-    if (!link::WriteCells(window.cells, window.cursorCell)) return;
+    if (!link::WriteCells(window.cells, window.cursorCell, d.cursorShape.dots, lowered)) return;
     d.written = window;
     d.writtenWidth = width;
+    d.writtenLowered = lowered;
 }
 
 void ForgetWritten(BrailleDisplay& d) {
@@ -235,15 +278,16 @@ void ForgetWritten(BrailleDisplay& d) {
     d.panned = false;
 }
 
-void FollowField(const std::string* line, const int* cursor, int row) {
+void FollowField(const std::string* line, const int* cursor, int row, int column) {
     BrailleDisplay& d = TheDisplay();
     d.fieldLine = line;
     d.fieldCursor = cursor;
     d.fieldRow = std::clamp(row, 1, kRows);
+    d.fieldColumn = std::clamp(column, 1, kColumns);
 }
 
 void EndField() {
-    FollowField(nullptr, nullptr, 1);
+    FollowField(nullptr, nullptr, 1, 1);
     TheDisplay().routePending = false;
 }
 
@@ -275,6 +319,7 @@ void StartBrailleUnit() {
     DisplayHooks hooks;
     hooks.pump = OnPump;
     hooks.toggle = ToggleDisplay;
+    hooks.notice = FlashNotice;
     SetDisplayHooks(hooks);
     plat::AddExitHook(OnProcessEnd);
 }

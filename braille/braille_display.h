@@ -18,9 +18,10 @@ namespace braille {
 // that a program reading plain lines takes it for no character.
 constexpr std::uint8_t kBrailleRouteCode = 1;
 
-// The line editor's field at `row` of the screen: its line (all its positions) and its cursor
-// (1 .. size + 1); both must live until EndField.
-void FollowField(const std::string* line, const int* cursor, int row);
+// The line editor's field at `row` and `column` of the screen: its line (all its positions) and
+// its cursor (1 .. size + 1); both must live until EndField. What the row holds before the
+// field (the question's prompt) is shown on the same line before it.
+void FollowField(const std::string* line, const int* cursor, int row, int column = 1);
 void EndField();
 // Screen review's position (row and column, read as they change) until EndReview.
 void FollowReview(const int* row, const int* column);
@@ -29,6 +30,10 @@ void EndReview();
 // The position the last routing key asked for: in the field, a position of its line; in
 // review, a row and a column. False when none is waiting.
 bool TakeRoutedPosition(int& row, int& position);
+
+// A notice just said aloud, shown on the display for the time [BRAILLE] AVISOS sets, until a
+// key changes what the display shows (panning reads a long one).
+void FlashNotice(const std::string& text);
 
 // Unit start: reads [BRAILLE] of KELMAR.INI and hooks the display into the console.
 void StartBrailleUnit();

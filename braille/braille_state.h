@@ -36,11 +36,14 @@ struct BrailleDisplay {
     bool showing = false;             // a display of some width is connected
     bool toldAbsent = false;          // the user heard that it went (or never came)
     bool triedOnce = false;
+    plat::braille::CursorShape cursorShape;  // CURSOR and PISCAR
+    std::uint64_t noticeMs = 4000;           // AVISOS: how long a notice stays; 0: never shown
 
     // ---- the focus, published by the line editor and screen review ----
     const std::string* fieldLine = nullptr;
     const int* fieldCursor = nullptr;
     int fieldRow = 1;
+    int fieldColumn = 1;  // the prompt is the row before it
     const int* reviewRow = nullptr;
     const int* reviewColumn = nullptr;
 
@@ -50,6 +53,17 @@ struct BrailleDisplay {
     bool panned = false;  // the user moved the window away from what it follows
     Window written;       // the last cells sent
     int writtenWidth = -1;
+    bool writtenLowered = false;
+
+    // ---- the blinking cursor: raised, then lowered, each for kBlinkPhase ----
+    bool cursorLowered = false;
+    std::uint64_t nextBlink = 0;
+
+    // ---- a spoken notice flashed over what the display follows ----
+    std::string notice;             // empty: none
+    std::uint64_t noticeUntil = 0;  // tick when it goes by itself
+    int noticeStart = 1;            // its window, panned along it
+    Window under;                   // what it covers; a change there (a key) dismisses it
 
     // ---- a routing key waiting to be taken ----
     bool routePending = false;
@@ -70,6 +84,19 @@ void Tell(const std::string& text, bool onStderr);
 void ToggleDisplay();
 // Sets the alarm that brings the program's waits back to look at the display again.
 void ScheduleNextLook(const BrailleDisplay& d);
+
+// ---- braille_notice.cpp ----
+// The window a notice shows instead of `under` (what the display follows), while it stands; an
+// empty window when there is none (gone by time, or dismissed by a change under it).
+Window NoticeWindow(BrailleDisplay& d, const Window& under, int width);
+// Panning along a long notice; false when there is none to pan.
+bool PanNotice(BrailleDisplay& d, bool right, int width);
+void DismissNotice(BrailleDisplay& d);
+// The cursor's phase now (lowered or raised), turning it when its time came; the cursor is
+// raised again at once when the cells or the cursor change.
+bool CursorLoweredNow(BrailleDisplay& d, const Window& window);
+// The next tick something on the display changes by itself (a blink, a notice going), 0: none.
+std::uint64_t NextTimedChange(const BrailleDisplay& d);
 
 // ---- braille_display.cpp ----
 // Shows what the display follows now, if it changed since the last write.

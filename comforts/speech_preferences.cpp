@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "braille/braille_display.h"
 #include "comforts/punctuation.h"
 #include "comforts/typing_echo.h"
 #include "platform/os/cp1252.h"
@@ -52,6 +53,7 @@ void LoadEchoMode(EchoMode& mode) {
 
 void SayAndKeep(const std::string& said, const char* key, const char* word) {
     SpeakText(said + word);
+    braille::FlashNotice(said + word);
     WriteConfigValue(kSection, key, Upper(word));
 }
 

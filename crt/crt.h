@@ -71,6 +71,7 @@ bool KeysDescribed();
 struct DisplayHooks {
     void (*pump)() = nullptr;    // at the end of every message pump
     void (*toggle)() = nullptr;  // Ctrl+Shift+F10: the display off, or on again
+    void (*notice)(const std::string& text) = nullptr;  // a notice, as it is said
 };
 void SetDisplayHooks(const DisplayHooks& hooks);
 // Queues key codes as if typed: all of them, or none when the queue lacks the room.
@@ -80,6 +81,8 @@ bool QueueKeyCodes(const std::uint8_t* codes, int count);
 // keyboard is in its plain mode; dot 7 with a letter makes it a capital, dot 7 alone is
 // Backspace and dot 8 alone is Enter.
 void TypeBrailleChord(int dots);
+// The character of dots 1 to 6 in the chord keyboard's plain mode (no signs applied).
+std::uint8_t PlainChordCharacter(int dots);
 
 // Unit start of the console (registers the window class, binds the standard streams).
 void StartKmCrtUnit();

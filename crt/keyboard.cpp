@@ -11,6 +11,7 @@
 #include "platform/os/process.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "text/ansi_text.h"
 
 namespace {
 
@@ -160,9 +161,8 @@ std::uint8_t ApplySignRules(std::uint8_t c) {
             con.numberMode = false;
         }
     }
-    if ((con.capital || con.capsLock) && c >= 'a' && c <= 'z') {
-        c = static_cast<std::uint8_t>(c - 'a' + 'A');
-    }
+    // Accented letters too: the capital sign before ç gives Ç.
+    if (con.capital || con.capsLock) c = ptbr::AnsiUpper(c);
     if (c == kNumberSign) {
         con.numberMode = true;
         return kNoCharacter;
@@ -245,6 +245,7 @@ void SayPendingNotice() {
     if (con.noticeToSay.empty()) return;
     const std::string text = std::move(con.noticeToSay);
     con.noticeToSay.clear();
+    if (con.displayHooks.notice) con.displayHooks.notice(text);
     if (con.noticeSpeaker) con.noticeSpeaker(text);
 }
 
@@ -398,8 +399,12 @@ void TypeBrailleChord(int dots) {
     }
     const auto chord = static_cast<std::uint8_t>(six | ((dots & kSpaceBar) ? kSpaceDot : 0));
     std::uint8_t c = ChordCharacter(chord, TheConsole().brailleMode != 1);
-    if ((dots & kDot7) && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+    if (dots & kDot7) c = ptbr::AnsiUpper(c);
     QueueCharacter(c);
+}
+
+std::uint8_t PlainChordCharacter(int dots) {
+    return kBrailleChordTable[dots & 63];
 }
 
 bool KeyAvailable() {

@@ -173,7 +173,7 @@ std::uint8_t EditSpokenLine(std::string& text, int column, int row, int maxLengt
     ConsoleOutput().flush();  // what the program wrote before the field is shown first
     LineEditor& e = TheLineEditor();
     StartEditing(e, text, column, row, maxLength);
-    braille::FollowField(&e.line, &e.cursor, e.row);
+    braille::FollowField(&e.line, &e.cursor, e.row, e.column);
     while (!e.ended) {
         ShowLine(e);
         HandleNextKey(e);

@@ -3,6 +3,7 @@
 #include "platform/braille/brlapi_link.h"
 
 #include <brlapi.h>
+#include <fcntl.h>
 
 #include <atomic>
 #include <chrono>
@@ -102,8 +103,23 @@ void OnDeviceOnline(brlapi_param_t, brlapi_param_subparam_t, brlapi_param_flags_
     }
 }
 
-// Runs on the attempt's thread: the connection, the root of the console tree (the display
-// follows this program wherever the server's focus is) and the display's width.
+// A program the console starts (a shell, a document's viewer) must not inherit the connection:
+// it would keep the display taken after this program let it go or ended.
+void KeepFromChildren(int fd) {
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFD) : -1;
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+// Every key is the server's but those the program uses.
+bool AcceptOnlyOurKeys(brlapi_handle_t* h) {
+    if (brlapi__ignoreAllKeys(h) < 0) return false;
+    std::vector<brlapi_range_t> ranges;
+    for (const KeyRange& r : AcceptedKeyRanges()) ranges.push_back({r.first, r.last});
+    return brlapi__acceptKeyRanges(h, ranges.data(), static_cast<unsigned>(ranges.size())) == 0;
+}
+
+// Runs on the attempt's thread: the connection, the program's own tty (the display is the
+// program's while its tty has the server's focus), the keys it takes and the display's width.
 void Connect(const std::shared_ptr<Attempt>& a) {
     brlapi_connectionSettings_t wanted = BRLAPI_SETTINGS_INITIALIZER;
     wanted.host = a->settings.host.empty() ? nullptr : a->settings.host.c_str();
@@ -115,7 +131,20 @@ void Connect(const std::shared_ptr<Attempt>& a) {
         return;
     }
     brlapi__setExceptionHandler(h, OnException);
-    if (brlapi__enterTtyModeWithPath(h, nullptr, 0, nullptr) < 0) {
+    KeepFromChildren(brlapi__getFileDescriptor(h));
+    // BRLTTY 6.5 may crash when a client sets its keys while BRLTTY is still starting its
+    // display; until the display has a size, the attempt waits for the next one.
+    unsigned int x = 0, y = 0;
+    if (brlapi__getDisplaySize(h, &x, &y) < 0 || x == 0) {
+        a->why = "a linha ainda n\xe3o est\xe1 pronta";
+        brlapi__closeConnection(h);
+        a->done.store(true, std::memory_order_release);
+        return;
+    }
+    const std::vector<int>& path = a->settings.ttyPath;
+    if (brlapi__enterTtyModeWithPath(h, path.empty() ? nullptr : path.data(),
+                                     static_cast<int>(path.size()), nullptr) < 0 ||
+        !AcceptOnlyOurKeys(h)) {
         a->why = ErrorText();
         brlapi__closeConnection(h);
     } else {
@@ -123,8 +152,7 @@ void Connect(const std::shared_ptr<Attempt>& a) {
         TheLink().online.store(true);
         brlapi__watchParameter(h, BRLAPI_PARAM_DEVICE_ONLINE, 0, BRLAPI_PARAMF_GLOBAL,
                                OnDeviceOnline, nullptr, nullptr, 0);
-        unsigned int x = 0, y = 0;
-        if (brlapi__getDisplaySize(h, &x, &y) == 0) a->width = static_cast<int>(x);
+        a->width = static_cast<int>(x);
         a->ok = true;
     }
     a->done.store(true, std::memory_order_release);
@@ -212,20 +240,68 @@ bool DecodeSymbol(std::uint64_t code, DisplayKey& key) {
     const char32_t point = symbol >= 0x1000000 ? symbol - 0x1000000 : symbol;
     unsigned char byte = 0;
     if (point < 32 || (symbol < 0x1000000 && symbol > 0xFF)) return false;
-    if (!CodePointToCp1252(point, byte) || SafeCell(static_cast<char>(byte)) == ' ') return false;
+    // The space is a character like any other; only what a display must never show is refused.
+    if (!CodePointToCp1252(point, byte) ||
+        (byte != ' ' && SafeCell(static_cast<char>(byte)) == ' '))
+        return false;
     key = {DisplayKey::Kind::Character, byte};
+    key.capital = (code & (BRLAPI_KEY_FLG_SHIFT | BRLAPI_KEY_FLG_UPPER)) != 0;
     return true;
 }
 
-// A printable character the server's table has dots for is typed as those dots.
-void AsDots(const DotsTable& table, DisplayKey& key) {
+// The dots the server's table gives a typed printable character, for the console to type it as
+// a chord where the chord means that character.
+void AddDots(const DotsTable& table, DisplayKey& key) {
     if (key.kind != DisplayKey::Kind::Character || key.value < 32) return;
     const char32_t point = Cp1252ToCodePoint(static_cast<unsigned char>(key.value));
-    if (point > 0xFF || !table.defined[point]) return;
-    key = {DisplayKey::Kind::Dots, table.dots[point]};
+    if (point <= 0xFF && table.defined[point]) key.dots = table.dots[point];
+}
+
+constexpr std::uint64_t kCommand = BRLAPI_KEY_TYPE_CMD;
+constexpr std::uint64_t kSymbol = BRLAPI_KEY_TYPE_SYM;
+// Typed characters come with Shift (or as capitals) but never with Control or Alt: those stay
+// the server's.
+constexpr std::uint64_t kTypingFlags = BRLAPI_KEY_FLG_SHIFT | BRLAPI_KEY_FLG_UPPER;
+
+KeyRange AnyFlags(std::uint64_t first, std::uint64_t last) {
+    return {first, last | BRLAPI_KEY_FLAGS_MASK};
+}
+
+KeyRange Typed(std::uint64_t first, std::uint64_t last) {
+    return {kSymbol | first, kSymbol | last | kTypingFlags};
 }
 
 }  // namespace
+
+// In the order of their codes, and neighbouring keys in one range: BRLTTY 6.5 corrupts its
+// table of a client's keys (and crashes at the next key) when a range goes in between two it
+// has, or touches one.
+std::vector<KeyRange> AcceptedKeyRanges() {
+    const std::uint64_t route = kCommand | BRLAPI_KEY_CMD_ROUTE;
+    const std::uint64_t dots = kCommand | BRLAPI_KEY_CMD_PASSDOTS;
+    return {
+        Typed(0x20, 0xFF),  // Latin-1 characters
+        // Backspace to Escape: Tab and Enter between them, and a few keys no display has.
+        Typed(BRLAPI_KEY_SYM_BACKSPACE, BRLAPI_KEY_SYM_ESCAPE),
+        Typed(BRLAPI_KEY_SYM_UNICODE | 0x20, BRLAPI_KEY_SYM_UNICODE | 0x2122),  // the rest
+        AnyFlags(kCommand | BRLAPI_KEY_CMD_LNUP, kCommand | BRLAPI_KEY_CMD_LNDN),
+        AnyFlags(kCommand | BRLAPI_KEY_CMD_FWINLT, kCommand | BRLAPI_KEY_CMD_FWINRTSKIP),
+        AnyFlags(route, route | BRLAPI_KEY_CMD_ARG_MASK),
+        AnyFlags(dots, dots | BRLAPI_KEY_CMD_ARG_MASK),
+    };
+}
+
+bool InKeyRanges(const std::vector<KeyRange>& ranges, std::uint64_t code) {
+    constexpr std::uint64_t kLow = 0xFFFFFFFFull;
+    const std::uint64_t flags = code & ~kLow;
+    for (const KeyRange& r : ranges) {
+        const bool between = (code & kLow) >= (r.first & kLow) && (code & kLow) <= (r.last & kLow);
+        const bool flagsWithin =
+            (flags & r.first & ~kLow) == (r.first & ~kLow) && (flags & ~(r.last & ~kLow)) == 0;
+        if (between && flagsWithin) return true;
+    }
+    return false;
+}
 
 bool DecodeKeyCode(std::uint64_t code, DisplayKey& key) {
     const std::uint64_t type = code & BRLAPI_KEY_TYPE_MASK;
@@ -291,7 +367,7 @@ bool RefreshDisplayWidth() {
     return true;
 }
 
-bool WriteCells(const std::string& cells, int cursorCell) {
+bool WriteCells(const std::string& cells, int cursorCell, std::uint8_t cursorDots, bool lowered) {
     BrailleLink& link = TheLink();
     if (link.state != LinkState::Up || link.width <= 0) return link.state == LinkState::Up;
     std::string shown(static_cast<std::size_t>(link.width), ' ');
@@ -299,13 +375,21 @@ bool WriteCells(const std::string& cells, int cursorCell) {
         shown[i] = SafeCell(cells[i]);
     const std::string text = Cp1252ToUtf8(shown);
     std::vector<unsigned char> raised(shown.size(), 0);
-    if (cursorCell >= 0 && cursorCell < link.width) raised[cursorCell] = BRLAPI_DOT7 | BRLAPI_DOT8;
+    std::vector<unsigned char> kept(shown.size(), 0xFF);
+    if (cursorCell >= 0 && cursorCell < link.width) {
+        if (lowered) {
+            kept[cursorCell] = static_cast<unsigned char>(~cursorDots);
+        } else {
+            raised[cursorCell] = cursorDots;
+        }
+    }
     brlapi_writeArguments_t args = BRLAPI_WRITEARGUMENTS_INITIALIZER;
     args.regionBegin = 1;
     args.regionSize = link.width;
     args.text = text.c_str();
     args.textSize = static_cast<int>(text.size());
     args.orMask = raised.data();
+    args.andMask = kept.data();
     args.cursor = BRLAPI_CURSOR_OFF;
     args.charset = "UTF-8";
     return StillUp(link, brlapi__write(link.handle.get(), &args) < 0);
@@ -322,7 +406,7 @@ bool ReadDisplayKey(DisplayKey& key) {
             return false;
         }
         if (!DecodeKeyCode(code, key)) continue;
-        AsDots(link.table, key);
+        AddDots(link.table, key);
         return true;
     }
     return false;

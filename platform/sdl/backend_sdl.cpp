@@ -153,6 +153,9 @@ public:
         SDL_StartTextInput();
         SDL_RaiseWindow(w);
     }
+    std::uint64_t X11WindowId() override {
+        return windows_.empty() ? 0 : X11IdOf(windows_.begin()->second.window);
+    }
     void HideWindow(WindowHandle handle) override {
         auto it = windows_.find(handle);
         if (it == windows_.end()) return;

@@ -13,6 +13,9 @@
 
 namespace plat::sdl {
 
+// The X window id of an SDL window, 0 when it is not an X window (Wayland, no video driver).
+std::uint64_t X11IdOf(SDL_Window* window);
+
 // Turns SDL key and text events into key events as a Windows keyboard delivers them: a key down
 // with its virtual key (the character then comes from TranslateMessage, on the US layout), a key
 // up, and, for what the US layout cannot type (accented letters of a Brazilian keyboard, dead

@@ -35,6 +35,9 @@ struct Backend {
     // Whether key releases come as they happen (the chord keyboard needs them); a terminal
     // without the kitty keyboard protocol only tells that a key was pressed.
     virtual bool ReportsKeyReleases() { return true; }
+    // The X window id of a shown window (0: none, or not on X), the tty a BrlAPI server knows it
+    // by.
+    virtual std::uint64_t X11WindowId() { return 0; }
 
     // ---- windows ----
     virtual void ShowWindow(WindowHandle window, const Rect& outer, const std::string& caption) = 0;

@@ -183,6 +183,10 @@ bool KeyReleasesReported() {
     return internal::CurrentBackend().ReportsKeyReleases();
 }
 
+std::uint64_t ShownWindowX11Id() {
+    return internal::CurrentBackend().X11WindowId();
+}
+
 void ShowMessage(const std::string& text) {
     internal::CurrentBackend().ShowMessage(text);
 }

@@ -121,6 +121,9 @@ void StopMemorySound();
 // False when the keyboard only tells that keys were pressed, not when they are released (a
 // terminal without the kitty keyboard protocol): chords of keys held together cannot be typed.
 bool KeyReleasesReported();
+// The X window id of the console's window when it is a window of its own on X (0 otherwise): a
+// Braille display's server knows the window by it.
+std::uint64_t ShownWindowX11Id();
 
 // ---- message box ------------------------------------------------------------------------------
 // Shows a text to the user and waits until it is acknowledged (headless: written to standard

@@ -95,9 +95,10 @@ protected:
     servers::Process program_;
 };
 
-// The field around the cursor in Portuguese Braille, panning back, a routing key moving the
-// cursor, and the display's Braille keys typing through the chord keyboard.
-TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
+// The question's prompt and the field on one line around the cursor in Portuguese Braille,
+// panning back to the prompt, a routing key moving the cursor, and the display's Braille keys
+// typing through the chord keyboard.
+TEST_F(BrailleDisplayTest, PromptFieldRoutingKeysAndBrailleKeys) {
     Run("wait 500\n"
         "text ação 0123456789abcdefg\n"
         "wait 3000\n"
@@ -105,21 +106,173 @@ TEST_F(BrailleDisplayTest, FieldRoutingKeysAndBrailleKeys) {
         "wait 3000\n"
         "key Enter\n",
         "Nome: ");
-    // 22 characters: the cursor, at 23, is on the third cell of the second window.
-    ASSERT_TRUE(Shows("fg   ", 2)) << Report();
+    // "Nome: " and 22 characters: the cursor, at 29, is on the ninth cell of the second window.
+    ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
     display_.Send("FWinLt");
-    ASSERT_TRUE(Shows("ação 0123456789abcde", -1)) << Report();
+    ASSERT_TRUE(Shows("Nome: ação 012345678", -1)) << Report();
     const brltty::Shown first = display_.Now();
-    ASSERT_GE(first.braille.size(), 4u);
-    EXPECT_EQ(first.braille[1], "12346");  // ç in Portuguese Braille
-    EXPECT_EQ(first.braille[2], "345");    // ã
-    // The virtual driver hands its cell number on as BrlAPI's cell, counted from 0: the second.
-    display_.Send("Route 1");
-    ASSERT_TRUE(Shows("ação 0123456789abcde", 1)) << Report();
-    ASSERT_TRUE(Shows("aXção 0123456789abcd", 2)) << Report();  // the script's X
+    ASSERT_GE(first.braille.size(), 10u);
+    EXPECT_EQ(first.braille[7], "12346");  // ç in Portuguese Braille
+    EXPECT_EQ(first.braille[8], "345");    // ã
+    // The virtual driver hands its cell number on as BrlAPI's cell, counted from 0: the eighth,
+    // the field's second position.
+    display_.Send("Route 7");
+    ASSERT_TRUE(Shows("Nome: ação 012345678", 7)) << Report();
+    ASSERT_TRUE(Shows("Nome: aXção 01234567", 8)) << Report();  // the script's X
     display_.Send("PassDots 0x1b");                             // dots 1 2 4 5: g
-    ASSERT_TRUE(Shows("aXgção 0123456789abc", 3)) << Report();
+    ASSERT_TRUE(Shows("Nome: aXgção 0123456", 9)) << Report();
     EXPECT_EQ(Answer(), "aXgção 0123456789abcdefg\n") << Errors();
+}
+
+// What a display's keyboard types arrives whole, through the same path as the keyboard: spaces,
+// capitals and accented capitals, digits, and the chord keyboard's number sign (dots 3 4 5 6,
+// then a to j are digits, until a space) and capital sign (dots 4 6).
+TEST_F(BrailleDisplayTest, TypingOnTheDisplayLosesNothing) {
+    Run("wait 500\n"
+        "text >\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows(">", 1)) << Report();
+    // BRLTTY's virtual driver loses a command that comes with the one before it: each key is
+    // sent once the one before it shows, by the text and the cursor after it. A sign shows
+    // nothing: the next key waits for two more writes of the blinking cursor, each of which
+    // makes BRLTTY read its display again.
+    struct Step {
+        const char* command;
+        const char* shows;  // nullptr: a sign
+        int cursor;
+    };
+    const Step steps[] = {
+        // "Ção É ãÔ7 " typed as characters, as BRLTTY hands over a display's keyboard.
+        {"PassChar 0xC7", ">Ç", 2},
+        {"PassChar 0xE3", ">Çã", 3},
+        {"PassChar 0x6F", ">Ção", 4},
+        {"PassChar 0x20", ">Ção ", 5},
+        {"PassChar 0xC9", ">Ção É", 6},
+        {"PassChar 0x20", ">Ção É ", 7},
+        {"PassChar 0xE3", ">Ção É ã", 8},
+        {"PassChar 0xD4", ">Ção É ãÔ", 9},
+        {"PassChar 0x37", ">Ção É ãÔ7", 10},
+        {"PassChar 0x20", ">Ção É ãÔ7 ", 11},
+        // Dots: the number sign, a, b: 12; a typed space ends the number sign; a; the capital
+        // sign and c: C; the capital sign and ç (dots 1 2 3 4 6): Ç.
+        {"PassDots 0x3c", nullptr, 0},
+        {"PassDots 0x01", ">Ção É ãÔ7 1", 12},
+        {"PassDots 0x03", ">Ção É ãÔ7 12", 13},
+        {"PassChar 0x20", ">Ção É ãÔ7 12 ", 14},
+        {"PassDots 0x01", ">Ção É ãÔ7 12 a", 15},
+        {"PassDots 0x28", nullptr, 0},
+        {"PassDots 0x09", ">Ção É ãÔ7 12 aC", 16},
+        {"PassDots 0x28", nullptr, 0},
+        {"PassDots 0x2f", ">Ção É ãÔ7 12 aCÇ", 17},
+    };
+    for (const Step& step : steps) {
+        const int before = display_.Now().updates;
+        display_.Send(step.command);
+        const bool shown =
+            step.shows
+                ? Shows(step.shows, step.cursor, 15000)
+                : display_.WaitFor([&](const brltty::Shown& s) { return s.updates >= before + 2; },
+                                   15000);
+        ASSERT_TRUE(shown) << step.command << "\n" << Report();
+    }
+    display_.Send("PassDots 0x80");  // dot 8 alone: Enter
+    EXPECT_EQ(Answer(), ">Ção É ãÔ7 12 aCÇ\n") << Errors();
+}
+
+// BRLTTY's own keys stay BRLTTY's while the program runs: its preferences menu opens over the
+// program's cells and closes again, the program redraws them, and its own keys still reach it.
+TEST_F(BrailleDisplayTest, BrlttysOwnKeysKeepWorking) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Send("PrefMenu");
+    ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) {
+        return s.visual.rfind("abc", 0) != 0;
+    })) << Report();
+    display_.Send("PrefMenu");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    display_.Send("PassChar 0x64");
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
+    display_.Send("PassDots 0x80");  // dot 8 alone: Enter
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+}
+
+class DisplayGivenBack : public BrailleDisplayTest {
+protected:
+    // BRLTTY's own screen ("no screen" with no screen driver) is back: with no screen driver
+    // BRLTTY redraws it only at its next key, so a key of its own is sent until it shows.
+    bool BrlttyHasTheDisplay() {
+        return servers::WaitFor(
+            [this] {
+                display_.Send("Top");
+                return display_.WaitForText("no screen", 300);
+            },
+            15000);
+    }
+};
+
+// Turning the display off (Ctrl+Shift+F10) and every way out of the program hand the display
+// back to BRLTTY at once.
+TEST_F(DisplayGivenBack, WhenTurnedOff) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+    EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(DisplayGivenBack, WhenTheProgramEnds) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    EXPECT_EQ(Answer(), "abc\n");
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+}
+
+TEST_F(DisplayGivenBack, WhenTheProgramIsStoppedByASignal) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    program_.Stop();  // SIGTERM
+    EXPECT_TRUE(BrlttyHasTheDisplay()) << Report();
+}
+
+// A spoken notice is flashed on the display, and a key dismisses it: turning the display off and
+// on again says "Linha braille ligada." and shows it over the field until the next key.
+TEST_F(BrailleDisplayTest, NoticeFlashedAndDismissedByAKey) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 300\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "");
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    ASSERT_TRUE(display_.WaitForText("Linha braille ligada")) << Report();
+    display_.Send("FWinRt");  // panning reads the rest of it
+    ASSERT_TRUE(display_.WaitForText(".")) << Report();
+    display_.Send("PassChar 0x64");
+    ASSERT_TRUE(Shows("abcd", 4)) << Report();
+    display_.Send("PassDots 0x80");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
 }
 
 // During review the display follows the review position, its line keys move as review's row
@@ -143,8 +296,8 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
     ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
     display_.Send("Route 7");  // the ç
     ASSERT_TRUE(Shows("Nome: ação", 7)) << Report();
-    ASSERT_TRUE(Shows("Nome: ação", 8)) << Report();  // the script's Right
-    ASSERT_TRUE(Shows("ação", 4)) << Report();        // Esc: the field again
+    ASSERT_TRUE(Shows("Nome: ação", 8)) << Report();   // the script's Right
+    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();  // Esc: the field again, after its prompt
     EXPECT_EQ(Answer(), "ação\n");
 }
 
