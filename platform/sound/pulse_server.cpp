@@ -11,7 +11,6 @@ namespace plat::pulse {
 namespace {
 
 struct PulseServerState {
-    bool tried = false;
     Connection connection;
 };
 
@@ -101,13 +100,13 @@ bool Wanted() {
            !(way && std::strcmp(way, "sdl") == 0);
 }
 
+// Connected once, by whichever of the program's thread and a voice's thread asks first.
 Connection* Server() {
-    PulseServerState& s = State();
-    if (!s.tried) {
-        s.tried = true;
-        if (!Connect(s.connection)) return nullptr;
-    }
-    return s.connection.loop ? &s.connection : nullptr;
+    static Connection* const connection = [] {
+        PulseServerState& s = State();
+        return Connect(s.connection) ? &s.connection : nullptr;
+    }();
+    return connection;
 }
 
 pa_stream* OpenPlayback(Connection& c, const pa_sample_spec& spec, pa_stream_notify_cb_t changed,
