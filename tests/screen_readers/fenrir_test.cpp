@@ -36,7 +36,12 @@ protected:
         WriteOurSettings("");
     }
     void TearDown() override {
-        if (!tmux_.empty()) std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+        if (!tmux_.empty()) {
+            const int pane = std::atoi(
+                servers::Output(tmux_ + " display-message -p '#{pane_pid}' 2>/dev/null").c_str());
+            if (pane > 1) screenreaders::EndDescendants(pane);
+            std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+        }
         server_.Stop();
     }
 

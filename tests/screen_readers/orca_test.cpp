@@ -44,6 +44,9 @@ protected:
             const int pid = std::atoi(ReadFile(folder_ / (std::string(name) + ".pid")).c_str());
             if (pid > 1) ::kill(pid, SIGTERM);
         }
+        // With its programs gone the session ends by itself and takes its bus daemon along,
+        // which a session stopped by a signal would leave behind.
+        servers::WaitFor([this] { return !session_.Running(); }, 30000);
         session_.Stop();
         server_.Stop();
     }
