@@ -189,6 +189,7 @@ void ApplySpeechSettings(int level) {
 void StartSpeech(int level, const std::string& promptFolder) {
     if (level < 1) level = IntegerAsItComes("TRADUTOR", "VELOCIDADE");
     if (level < 1 || level > 5) level = kDefaultLevel;
+    TakeTurnsWithScreenReader();  // first: a screen reader still speaking is cut sooner
     ApplySpeechSettings(level);
     TellSpeechStarted();
     int started = StartDiphoneSynth();
@@ -206,7 +207,6 @@ void StartSpeech(int level, const std::string& promptFolder) {
     EndWithBackslash(s.LetterPromptFolder);
     s.VoiceEngineActive = false;
     if (ConfigSwitch(Setting("TRADUTOR", "SAPI"))) StartExternalVoice(s);
-    TakeTurnsWithScreenReader();
     SetNoticeSpeaker(SpeakText);  // the console's notices are said as any text is
 }
 

@@ -5,12 +5,14 @@
 #include "platform/os/screen_readers.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -28,7 +30,9 @@ constexpr const char* kSocketPrefix = "fenrirscreenreader-";
 constexpr int kDeepestAncestry = 64;  // a pid chain longer than this is not followed
 constexpr std::size_t kLongestCommandLine = 64 * 1024;
 
-// What Fenrir reads on its own, and its own default for each when its settings file is silent.
+// What Fenrir says on its own (new text, echoes, the cursor's moves, a change of colour at the
+// cursor, a misspelt word, a promoted word), and its own default for each when its settings
+// file is silent.
 struct FenrirSetting {
     const char* section;
     const char* key;
@@ -40,6 +44,9 @@ constexpr FenrirSetting kAutomaticReading[] = {
     {"keyboard", "charDeleteEcho", "True"},
     {"keyboard", "wordEcho", "False"},
     {"focus", "cursor", "True"},
+    {"general", "hasAttributes", "True"},
+    {"general", "autoSpellCheck", "True"},
+    {"promote", "enabled", "True"},
 };
 
 constexpr std::size_t kRestoreCapacity = 1024;
@@ -277,6 +284,36 @@ bool OrcaRuns() {
     return found;
 }
 
+// The socket of the speech-dispatcher a client of this session reaches, as libspeechd finds it.
+std::string SpeechServerSocket() {
+    const char* address = std::getenv("SPEECHD_ADDRESS");
+    const std::string unixPrefix = "unix_socket:";
+    if (address && *address) {
+        const std::string a = address;
+        return a.compare(0, unixPrefix.size(), unixPrefix) == 0 ? a.substr(unixPrefix.size()) : "";
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime ? std::string(runtime) + "/speech-dispatcher/speechd.sock" : "";
+}
+
+// What the server is saying for Fenrir now (it began reading our command line) is cut at the
+// server, at once: Fenrir's own interrupt goes through its event loop, which takes a good part of
+// a second on a busy machine, over our first question.
+void SilenceSpeechServer() {
+    sockaddr_un address{};
+    if (!AddressOf(SpeechServerSocket(), address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    constexpr char kCancel[] = "CANCEL all\r\nQUIT\r\n";
+    constexpr int kReplyWaitMs = 500;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, kCancel, sizeof kCancel - 1, MSG_NOSIGNAL) > 0) {
+        pollfd reply{fd, POLLIN, 0};
+        ::poll(&reply, 1, kReplyWaitMs);  // the cancel is done once the server answers
+    }
+    ::close(fd);
+}
+
 void PauseFenrir(ScreenReaderState& s, const FenrirAround& around) {
     if (!SendToFenrir(s.found.fenrirSocket, SettingsLine(around, true))) {
         std::cerr << "Fenrir's remote control (" << s.found.fenrirSocket
@@ -290,6 +327,7 @@ void PauseFenrir(ScreenReaderState& s, const FenrirAround& around) {
     }
     // What Fenrir began to read of our start would otherwise go on over our first question.
     SendToFenrir(s.found.fenrirSocket, "command interrupt");
+    SilenceSpeechServer();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -35,7 +36,12 @@ protected:
         WriteOurSettings("");
     }
     void TearDown() override {
-        if (!tmux_.empty()) std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+        if (!tmux_.empty()) {
+            const int pane = std::atoi(
+                servers::Output(tmux_ + " display-message -p '#{pane_pid}' 2>/dev/null").c_str());
+            if (pane > 1) screenreaders::EndDescendants(pane);
+            std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+        }
         server_.Stop();
     }
 
@@ -122,8 +128,9 @@ protected:
     // mutagraf in Fenrir's terminal; its pid is written down so that a case can signal it, and
     // the shell writes "fim" and its status when it ends (Fenrir reads that, when it reads).
     void StartMutagraf() {
-        Type("sh -c 'echo $$ >" + (folder_ / "pid") + "; exec env KELMAR_BACKEND=terminal " +
-             std::getenv("KELMAR_BIN_DIR") + "/mutagraf 2>" + (folder_ / "err") +
+        const std::string sink = ourSink_.empty() ? "" : " PULSE_SINK=" + ourSink_;
+        Type("sh -c 'echo $$ >" + (folder_ / "pid") + "; exec env KELMAR_BACKEND=terminal" + sink +
+             " " + std::getenv("KELMAR_BIN_DIR") + "/mutagraf 2>" + (folder_ / "err") +
              "'; echo fim$((40+2)):$?");
         ASSERT_TRUE(servers::WaitFor([this] { return Shows("Qual o arquivo a converter"); }, kLong))
             << Screen() << ReadFile(folder_ / "err");
@@ -131,6 +138,7 @@ protected:
     bool Ended() { return Shows("fim42:"); }
     pid_t ProgramPid() { return static_cast<pid_t>(std::atoi(ReadFile(folder_ / "pid").c_str())); }
 
+    std::string ourSink_;  // a sink of its own for our program's sound, when a case wants one
     std::string module_ = "espeak-ng";  // the speech-dispatcher module Fenrir speaks through
     servers::Folder folder_{"fenrir"};
     servers::SoundServer sound_;
@@ -148,11 +156,41 @@ std::string ReadOurScreen(const std::vector<std::string>& said) {
     return "";
 }
 
+// Seconds in which both recordings sound, in frames of 10 ms.
+double SecondsBothLoud(const std::string& a, const std::string& b) {
+    const auto frames = [](const std::string& raw) {
+        std::vector<bool> loud;
+        std::ifstream in(raw, std::ios::binary);
+        std::int16_t sample;
+        for (std::size_t n = 0; in.read(reinterpret_cast<char*>(&sample), 2); ++n) {
+            if (n % 220 == 0) loud.push_back(false);
+            if (std::abs(int{sample}) > 500) loud.back() = true;
+        }
+        return loud;
+    };
+    const std::vector<bool> x = frames(a), y = frames(b);
+    std::size_t both = 0;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) both += x[i] && y[i];
+    return static_cast<double>(both) / 100.0;
+}
+
+// Our program plays on a sink of its own, speech-dispatcher (Fenrir) on the other: both are
+// recorded from the program's start to its end, and the seconds where both sound are counted.
 TEST_F(BesideFenrir, ConversionHeardOnceAndFenrirReadsAgainAfterIt) {
     const std::string share = std::getenv("KELMAR_SHARE_DIR");
     std::filesystem::copy_file(share + "/exemplo.txt", folder_ / "e.txt");
+    ourSink_ = "ours";
+    ASSERT_EQ(std::system((sound_.Env() + " pactl load-module module-null-sink sink_name=ours "
+                                          ">/dev/null")
+                              .c_str()),
+              0);
     StartFenrir();
     Type("cd " + folder_.path().string());
+    const std::string oursHeard = folder_ / "ours.raw", fenrirHeard = folder_ / "fenrir.raw";
+    const std::string parec =
+        sound_.Env() + " parec --format=s16le --rate=22050 --channels=1 --latency-msec=20 -d ";
+    servers::Process ours(parec + "ours.monitor >" + Quote(oursHeard));
+    servers::Process fenrir(parec + "nul.monitor >" + Quote(fenrirHeard));
     StartMutagraf();
     TypeAnswer("e.txt");
     ASSERT_TRUE(servers::WaitFor([this] { return Shows("arquivo de sa"); }, kLong)) << Screen();
@@ -160,6 +198,15 @@ TEST_F(BesideFenrir, ConversionHeardOnceAndFenrirReadsAgainAfterIt) {
     ASSERT_TRUE(servers::WaitFor([this] { return Shows("codifica"); }, kLong)) << Screen();
     Type("");
     ASSERT_TRUE(servers::WaitFor([this] { return Ended(); }, kLong)) << Screen();
+    ours.Stop();
+    fenrir.Stop();
+    const double heard = screenreaders::SecondsLoud(oursHeard);
+    const double overlap = SecondsBothLoud(oursHeard, fenrirHeard);
+    std::cout << "our speech " << heard << " s, Fenrir's "
+              << screenreaders::SecondsLoud(fenrirHeard) << " s, both at once " << overlap
+              << " s\n";
+    EXPECT_GT(heard, 2.0);  // the three questions and the closing prompt
+    EXPECT_LT(overlap, 0.1);
     EXPECT_TRUE(Shows("fim42:0")) << Screen() << ReadFile(folder_ / "err");
     EXPECT_NE(ReadFile(folder_ / "resultado.txt").find("convers\xE3o"), std::string::npos);
     // Fenrir reads the terminal again: the shell's line after the program is said.

@@ -29,7 +29,7 @@ bool GtkForPython() {
 class OrcaWithOurModule : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* program : {"orca", "speech-dispatcher", "dbus-run-session", "xdotool"})
+        for (const char* program : {"orca", "speech-dispatcher", "dbus-daemon", "xdotool"})
             if (!servers::Have(program)) GTEST_SKIP() << program << " is not installed";
         if (!std::filesystem::exists(kLauncher)) GTEST_SKIP() << "at-spi2-core is not installed";
         if (!GtkForPython()) GTEST_SKIP() << "python3-gi with gir1.2-gtk-3.0 is not installed";
@@ -45,6 +45,7 @@ protected:
             if (pid > 1) ::kill(pid, SIGTERM);
         }
         session_.Stop();
+        bus_.Stop();
         server_.Stop();
     }
 
@@ -60,7 +61,7 @@ protected:
             [this] { return std::filesystem::exists(folder_.path() / "speechd.sock"); }, kLong));
     }
 
-    // The accessibility bus, Orca and the window, in one D-Bus session; each writes its pid.
+    // The accessibility bus, Orca and the window, in a D-Bus session; each writes its pid.
     void StartSession() {
         std::ofstream(folder_ / "app.py")
             << "import gi\ngi.require_version('Gtk', '3.0')\nfrom gi.repository import Gtk\n"
@@ -74,8 +75,16 @@ protected:
             "; while ! grep -q 'SPEECH DISPATCHER: Speaking' " + Quote(f + "/orca.log") +
             " 2>/dev/null; do sleep 0.2; done; /usr/bin/python3 " + Quote(f + "/app.py") +
             " & echo $! >" + Quote(f + "/app.pid") + "; wait";
-        session_ = servers::Process(env_ + " dbus-run-session -- sh -c " + Quote(script) + " >" +
-                                    Quote(f + "/session.log") + " 2>&1");
+        // A session bus of our own, whose daemon we stop by its id at the end.
+        const std::string address = f + "/bus.address";
+        bus_ = servers::Process(env_ + " dbus-daemon --session --nofork --print-address=1 >" +
+                                Quote(address));
+        ASSERT_TRUE(servers::WaitFor(
+            [&] { return ReadFile(address).find('\n') != std::string::npos; }, kLong));
+        std::string bus = ReadFile(address);
+        bus = bus.substr(0, bus.find('\n'));
+        session_ = servers::Process(env_ + " DBUS_SESSION_BUS_ADDRESS=" + Quote(bus) + " sh -c " +
+                                    Quote(script) + " >" + Quote(f + "/session.log") + " 2>&1");
     }
     std::string OrcaLog() { return ReadFile(folder_ / "orca.log"); }
     bool OrcaSpoke(const std::string& part) {
@@ -95,6 +104,7 @@ protected:
     servers::SoundServer sound_;
     servers::Display display_;
     servers::Process server_;
+    servers::Process bus_;
     servers::Process session_;
     std::string env_;
     std::string heard_ = folder_ / "heard.raw";
