@@ -64,7 +64,8 @@ std::string Recording() {
 }
 
 // The recording goes to the sound device block by block and the program ends when it has been
-// played; with no sound device at all it goes on silently, saying so.
+// played; with no sound device at all it still goes through what it was asked, but says so in
+// one line and fails, since being heard is all it is for.
 TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -78,8 +79,9 @@ TEST(SdlProgram, SpeakPlaysOnTheDeviceOrGoesOnSilently) {
     EXPECT_EQ(played.errors.find("no sound device"), std::string::npos) << played.errors;
 
     const ProgramRun silent = SpeakWithAudioDriver("no-such-driver", Recording());
-    EXPECT_EQ(silent.status, 0) << silent.errors;
-    EXPECT_NE(silent.errors.find("no sound device"), std::string::npos) << silent.errors;
+    EXPECT_EQ(silent.status, 1) << silent.errors;
+    EXPECT_EQ(silent.errors.rfind("kelmar-speak: no sound device (", 0), 0u) << silent.errors;
+    EXPECT_EQ(std::count(silent.errors.begin(), silent.errors.end(), '\n'), 1) << silent.errors;
     EXPECT_NE(silent.audioLog.find("block "), std::string::npos) << silent.audioLog;
 }
 

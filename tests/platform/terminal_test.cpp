@@ -305,11 +305,18 @@ TEST_F(TerminalTest, ChordKeyboardRefusalIsSaidOnce) {
         Start(100, 30, ini, "kelmar-readline");
         quiet();
         for (int i = 0; i < presses; ++i) {
+            const std::size_t before = blocks();
             Tmux("send-keys C-S-F11");
             ASSERT_TRUE(servers::WaitFor(
                 [this] { return Screen().find("teclado braille n") != std::string::npos; },
                 servers::kPatienceMs))
                 << Screen();
+            // The first refusal is said: on a busy machine its sound may start well after it is
+            // shown, so its start is waited for before its end.
+            if (i == 0) {
+                EXPECT_TRUE(
+                    servers::WaitFor([&] { return blocks() > before; }, servers::kPatienceMs));
+            }
             quiet();
         }
         heard[presses] = blocks();
