@@ -316,9 +316,17 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
         "wait 2000\n"
         "key Enter\n",
         "Nome: ");
-    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();  // review, at the console's cursor
-    display_.Send("LnDn");
-    ASSERT_TRUE(Shows("     ", 0)) << Report();  // the row below, from its first column
+    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();
+    // Review starts at the console's cursor, where the prompt and the field look the same: its
+    // row key is sent until review has begun and takes it (the row below, from its first
+    // column; outside review the key only shows the rows below, with no cursor).
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("LnDn");
+            return Shows("     ", 0, 2000);
+        },
+        20000))
+        << Report();
     display_.Send("LnUp");
     ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
     display_.Send("Route 7");  // the ç
