@@ -302,6 +302,40 @@ TEST_F(BrailleDisplayTest, NoticeFlashedAndDismissedByAKey) {
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
 }
 
+// AVISOS=0: notices are only said, never shown on the display.
+TEST_F(BrailleDisplayTest, NoticesOffBySetting) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 300\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "", SettingsWith(server_.folder(), "AVISOS=0\r\n"));
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    // Off: BRLTTY's own screen at its next key. Then on again: the field is back, takes a key.
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("Top");
+            return display_.WaitForText("no screen", 300);
+        },
+        15000))
+        << Report();
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("PassChar 0x64");
+            return Shows("abcd", 4, 2000);
+        },
+        20000))
+        << Report();
+    display_.Send("PassDots 0x80");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+    for (const std::string& shown : display_.History()) {
+        EXPECT_EQ(shown.find("Linha braille"), std::string::npos) << shown;
+    }
+}
+
 // During review the display follows the review position, its line keys move as review's row
 // keys and a routing key moves the position; after review it shows the field again.
 TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
