@@ -1,8 +1,10 @@
 // Time from a key to the Braille display's cells updated at the server: a real BRLTTY (virtual
 // driver) that this program starts, with a thread of this program as the display. The line
 // editor runs headless in real time with its echo on; a second thread plays the user, posting a
-// typed character to the console window and waiting for the display's next cells, 100 times.
-// Goal: p99 under 10 ms.
+// typed character to the console window and waiting for the display's cells that show it, 100
+// times; the question's prompt is on the line, and the program takes only its own keys. The
+// blinking cursor's own writes do not count: only the cells with the new character do.
+// Goal: p99 under 5 ms.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,24 +29,40 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKeys = 100;
 constexpr int kCells = 40;
 
-// Milliseconds from the key to the next cells the display received; negative when none came.
-double TimeOneKey(brltty::VirtualDisplay& display, std::uint8_t c) {
-    const int before = display.Now().updates;
+constexpr char kPrompt[] = "Nome: ";
+
+// The field after `keys` keys: the prompt and the letters typed, as the display shows them
+// (windows a display's width apart; the cursor just after the last letter).
+std::string FieldShown(int keys) {
+    std::string line = kPrompt;
+    for (int k = 0; k < keys; ++k) line += static_cast<char>('a' + k % 26);
+    const std::size_t start = line.size() / kCells * kCells;
+    return line.substr(start);
+}
+
+// Milliseconds from the key to the cells that show it at the server; negative when none came.
+double TimeOneKey(brltty::VirtualDisplay& display, int k) {
+    const std::string expected = FieldShown(k + 1);
     const auto start = Clock::now();
-    plat::PostMessage(ConsoleWindowHandle(), plat::kMsgChar, c, 0);
-    const bool came =
-        display.WaitFor([before](const brltty::Shown& s) { return s.updates > before; }, 2000);
+    plat::PostMessage(ConsoleWindowHandle(), plat::kMsgChar,
+                      static_cast<std::uint8_t>('a' + k % 26), 0);
+    const bool came = display.WaitFor(
+        [&](const brltty::Shown& s) {
+            // The text line comes before the cells' line: both must have come.
+            return s.at > start && s.visual.rfind(expected, 0) == 0 &&
+                   s.visual.find_first_not_of(' ', expected.size()) == std::string::npos;
+        },
+        2000);
     if (!came) return -1;
     return std::chrono::duration<double, std::milli>(display.Now().at - start).count();
 }
 
 void PlayUser(brltty::VirtualDisplay& display, std::vector<double>& ms, int& missed) {
-    // The field, blank, is on the display once the program has connected.
-    display.WaitFor([](const brltty::Shown& s) { return s.visual == std::string(kCells, ' '); },
-                    15000);
+    // The prompt and the blank field are on the display once the program has connected.
+    display.WaitFor([](const brltty::Shown& s) { return s.visual.rfind(kPrompt, 0) == 0; }, 15000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int k = 0; k < kKeys; ++k) {
-        const double figure = TimeOneKey(display, static_cast<std::uint8_t>('a' + k % 26));
+        const double figure = TimeOneKey(display, k);
         if (figure < 0) {
             ++missed;
         } else {
@@ -82,11 +100,12 @@ int main() {
     StartUnits();
     ClearScreen();
     StartSpeech(0, "");
+    WriteToScreen(reinterpret_cast<const std::uint8_t*>(kPrompt), sizeof kPrompt - 1);
     std::vector<double> ms;
     int missed = 0;
     std::thread user(PlayUser, std::ref(display), std::ref(ms), std::ref(missed));
     std::string text;
-    EditSpokenLine(text, 1, 1, 255);
+    EditSpokenLine(text, static_cast<int>(sizeof kPrompt), 1, 255);
     user.join();
     // CloseConsole ends the process without running the destructors here: BRLTTY goes first.
     display.Close();
@@ -94,7 +113,7 @@ int main() {
     std::sort(ms.begin(), ms.end());
     std::printf(
         "braille display: a typed key to the display's cells at the server (BRLTTY %s, "
-        "%d cells, echo on), load %s\n",
+        "%d cells, echo on, the prompt on the line, only its own keys), load %s\n",
         "virtual driver", kCells, bench::MachineLoad().c_str());
     if (ms.empty()) {
         std::printf("  no cells came\n");
@@ -102,7 +121,7 @@ int main() {
     }
     std::printf(
         "  p50 %.2f ms  p99 %.2f ms  worst %.2f ms  (%zu keys, %d without cells)  goal: "
-        "p99 < 10 ms\n",
+        "p99 <= 5 ms\n",
         bench::Percentile(ms, 50), bench::Percentile(ms, 99), ms.back(), ms.size(), missed);
     CloseConsole();
 }

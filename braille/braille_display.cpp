@@ -23,6 +23,7 @@ constexpr std::uint8_t kUpCode = 72, kDownCode = 80;  // review's row keys, afte
 // The display's keys are looked for at most this often from the pump, which busy loops call
 // many times a millisecond.
 constexpr std::uint64_t kKeyPollInterval = 5;
+constexpr std::uint64_t kRewriteInterval = 1000;
 
 bool ReviewActive(const BrailleDisplay& d) {
     return d.reviewRow != nullptr && d.reviewColumn != nullptr;
@@ -263,14 +264,19 @@ void RefreshDisplay(BrailleDisplay& d) {
     const Window notice = NoticeWindow(d, window, width);
     if (!notice.cells.empty()) window = notice;
     const bool lowered = CursorLoweredNow(d, window);
+    const std::uint64_t now = plat::TickCount();
+    // BRLTTY does not redraw a client's cells when its own menu or another client gives the
+    // display back, nor says when that happens: the same cells go again once a second.
     if (width == d.writtenWidth && window.cells == d.written.cells &&
-        window.cursorCell == d.written.cursorCell && lowered == d.writtenLowered) {
+        window.cursorCell == d.written.cursorCell && lowered == d.writtenLowered &&
+        now < d.nextRewrite) {
         return;
     }
     if (!link::WriteCells(window.cells, window.cursorCell, d.cursorShape.dots, lowered)) return;
     d.written = window;
     d.writtenWidth = width;
     d.writtenLowered = lowered;
+    d.nextRewrite = now + kRewriteInterval;
 }
 
 void ForgetWritten(BrailleDisplay& d) {

@@ -54,6 +54,7 @@ struct BrailleDisplay {
     Window written;       // the last cells sent
     int writtenWidth = -1;
     bool writtenLowered = false;
+    std::uint64_t nextRewrite = 0;  // the same cells are written again then
 
     // ---- the blinking cursor: raised, then lowered, each for kBlinkPhase ----
     bool cursorLowered = false;

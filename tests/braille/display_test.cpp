@@ -181,25 +181,52 @@ TEST_F(BrailleDisplayTest, TypingOnTheDisplayLosesNothing) {
     EXPECT_EQ(Answer(), ">Ção É ãÔ7 12 aCÇ\n") << Errors();
 }
 
+// The build's KELMAR.INI with more [BRAILLE] settings, in a folder of the test that
+// KELMAR_WINDIR names; the variable to give the program.
+std::string SettingsWith(const servers::Folder& folder, const std::string& braille) {
+    const char* bin = std::getenv("KELMAR_BIN_DIR");
+    std::string ini = ReadFile(std::string(bin ? bin : ".") + "/../share/kelmar/KELMAR.INI");
+    const std::size_t section = ini.find("[BRAILLE]");
+    if (section == std::string::npos) {
+        ini += "\r\n[BRAILLE]\r\n" + braille;
+    } else {
+        ini.insert(ini.find('\n', section) + 1, braille);
+    }
+    std::ofstream(folder / "KELMAR.INI", std::ios::binary) << ini;
+    return "KELMAR_WINDIR=" + Quote(folder / "");
+}
+
 // BRLTTY's own keys stay BRLTTY's while the program runs: its preferences menu opens over the
-// program's cells and closes again, the program redraws them, and its own keys still reach it.
-TEST_F(BrailleDisplayTest, BrlttysOwnKeysKeepWorking) {
-    Run("wait 500\n"
-        "text abc\n"
-        "wait 30000\n"
-        "key Enter\n",
-        "");
-    ASSERT_TRUE(Shows("abc", 3)) << Report();
-    display_.Send("PrefMenu");
-    ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) {
-        return s.visual.rfind("abc", 0) != 0;
-    })) << Report();
-    display_.Send("PrefMenu");
-    ASSERT_TRUE(Shows("abc", 3)) << Report();
-    display_.Send("PassChar 0x64");
-    ASSERT_TRUE(Shows("abcd", 4)) << Report();
-    display_.Send("PassDots 0x80");  // dot 8 alone: Enter
-    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+// program's cells and closes again, the program's cells come back (with a steady cursor too,
+// which writes nothing by itself), and its own keys still reach it.
+class BrlttysKeys : public BrailleDisplayTest {
+protected:
+    void Check(const std::string& settings) {
+        Run("wait 500\n"
+            "text abc\n"
+            "wait 30000\n"
+            "key Enter\n",
+            "", settings);
+        ASSERT_TRUE(Shows("abc", 3)) << Report();
+        display_.Send("PrefMenu");
+        ASSERT_TRUE(display_.WaitFor([](const brltty::Shown& s) {
+            return s.visual.rfind("abc", 0) != 0;
+        })) << Report();
+        display_.Send("PrefMenu");
+        ASSERT_TRUE(Shows("abc", 3)) << Report();
+        display_.Send("PassChar 0x64");
+        ASSERT_TRUE(Shows("abcd", 4)) << Report();
+        display_.Send("PassDots 0x80");  // dot 8 alone: Enter
+        EXPECT_EQ(Answer(), "abcd\n") << Errors();
+    }
+};
+
+TEST_F(BrlttysKeys, KeepWorkingBesideTheProgram) {
+    Check("");
+}
+
+TEST_F(BrlttysKeys, KeepWorkingWithASteadyCursor) {
+    Check(SettingsWith(server_.folder(), "PISCAR=N\r\n"));
 }
 
 class DisplayGivenBack : public BrailleDisplayTest {
@@ -275,6 +302,40 @@ TEST_F(BrailleDisplayTest, NoticeFlashedAndDismissedByAKey) {
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
 }
 
+// AVISOS=0: notices are only said, never shown on the display.
+TEST_F(BrailleDisplayTest, NoticesOffBySetting) {
+    Run("wait 500\n"
+        "text abc\n"
+        "wait 1500\n"
+        "key ctrl+shift+F10\n"
+        "wait 300\n"
+        "key ctrl+shift+F10\n"
+        "wait 30000\n"
+        "key Enter\n",
+        "", SettingsWith(server_.folder(), "AVISOS=0\r\n"));
+    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    // Off: BRLTTY's own screen at its next key. Then on again: the field is back, takes a key.
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("Top");
+            return display_.WaitForText("no screen", 300);
+        },
+        15000))
+        << Report();
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("PassChar 0x64");
+            return Shows("abcd", 4, 2000);
+        },
+        20000))
+        << Report();
+    display_.Send("PassDots 0x80");
+    EXPECT_EQ(Answer(), "abcd\n") << Errors();
+    for (const std::string& shown : display_.History()) {
+        EXPECT_EQ(shown.find("Linha braille"), std::string::npos) << shown;
+    }
+}
+
 // During review the display follows the review position, its line keys move as review's row
 // keys and a routing key moves the position; after review it shows the field again.
 TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
@@ -289,9 +350,17 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
         "wait 2000\n"
         "key Enter\n",
         "Nome: ");
-    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();  // review, at the console's cursor
-    display_.Send("LnDn");
-    ASSERT_TRUE(Shows("     ", 0)) << Report();  // the row below, from its first column
+    ASSERT_TRUE(Shows("Nome: ação", 10)) << Report();
+    // Review starts at the console's cursor, where the prompt and the field look the same: its
+    // row key is sent until review has begun and takes it (the row below, from its first
+    // column; outside review the key only shows the rows below, with no cursor).
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("LnDn");
+            return Shows("     ", 0, 2000);
+        },
+        20000))
+        << Report();
     display_.Send("LnUp");
     ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
     display_.Send("Route 7");  // the ç

@@ -67,6 +67,7 @@ const ChordCase kChordCases[] = {
     {"mode2_number_mode_j_and_apostrophe", 2, {"SJKL", "DJK", "S", "I"}, "0. "},
     {"mode2_tilde_ends_number_mode", 2, {"SJKL", "F", "K", "F"}, "1~a"},
     {"mode2_capital_sign_covers_one_letter", 2, {"JL", "F", "F"}, "Aa"},
+    {"mode2_capital_sign_before_an_accented_letter", 2, {"JL", "FDSJL", "FDSJL"}, "\xc7\xe7"},
     {"mode2_two_capital_signs_lock_until_space_chord", 2, {"JL", "JL", "F", "F", " ", "F"}, "AA a"},
     {"mode2_caps_lock_reset_by_other_key_release", 2, {"JL", "JL", "F", "1", "F"}, "A1a"},
     {"mode2_space_chord_resets_number_mode",
