@@ -100,7 +100,12 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-bool MakeOwnConfigFile(const std::string& from, const std::string& own, std::string& error) {
+bool MakeOwnConfigFile(const std::string& from, const std::string& linked, std::string& error) {
+    // An own file that is a link to a file not made yet (kept in a folder of dotfiles) is made
+    // where the link points, so the copy is not lost behind it.
+    std::string own = linked;
+    int unused = 0;
+    if (!FollowLinks(own, unused)) own = linked;
     if (FileExists(own)) return true;
     std::string bytes;
     if (!ReadBytes(from, bytes, error)) return false;

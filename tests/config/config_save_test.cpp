@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/config_folders.h"
+#include "platform/os/files.h"
 #include "platform/os/profile.h"
 #include "platform/os/profile_write.h"
 #include "speech/config.h"
@@ -120,6 +122,24 @@ TEST_F(ConfigSaveTest, LinkIsWrittenWhereItPoints) {
     EXPECT_TRUE(fs::is_symlink(ini_));
     EXPECT_TRUE(fs::is_symlink(root_ / "cfg" / "middle.ini"));
     EXPECT_EQ(ReadAll(kept), "[FALA]\nECO=AMBOS\n");
+}
+
+// The user's own file, not made yet, linked from a folder of dotfiles: the copy of the file in
+// use is made where the link points, with the value saved in it.
+TEST_F(ConfigSaveTest, OwnFileMadeWhereItsLinkPoints) {
+    ::unsetenv("KELMAR_WINDIR");
+    const std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", (root_ / "xdg").c_str(), 1);
+    fs::create_directories(root_ / "xdg" / "kelmar");
+    fs::create_directories(root_ / "dotfiles");
+    fs::create_symlink(root_ / "dotfiles" / "kelmar.ini", root_ / "xdg" / "kelmar" / "KELMAR.INI");
+    const std::string inUse = ReadAll(fs::path(plat::WindowsFolder()) / "KELMAR.INI");
+    ASSERT_FALSE(inUse.empty());
+    EXPECT_TRUE(WriteConfigValue("TRADUTOR", "VELOCIDADE", "4"));
+    EXPECT_TRUE(fs::is_symlink(root_ / "xdg" / "kelmar" / "KELMAR.INI"));
+    EXPECT_EQ(ReadAll(root_ / "dotfiles" / "kelmar.ini"),
+              plat::ProfileTextWithValue(inUse, "TRADUTOR", "VELOCIDADE", "4"));
+    ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
 }
 
 // Links planted at the names a save could use beside the file never lead it to write another

@@ -91,6 +91,25 @@ TEST_F(SdlDisplayTest, KeysGiveThePcCodes) {
     EXPECT_EQ(FirstDumpedRow(), "0 59 0 94 0 254 0 75 0 30 10 225 0 15 27");
 }
 
+// A burst typed faster than the program reads, longer than the console's key queue (64 codes),
+// arrives whole and in order: the window backend holds what does not fit until codes are read.
+TEST_F(SdlDisplayTest, BurstLongerThanTheKeyQueueArrivesWhole) {
+    StartDemo();
+    Xdotool("type --delay 0 " + Quote(std::string(200, 'a')));
+    Keys("Escape");
+    ASSERT_TRUE(servers::WaitFor([this] { return !demo_.Running(); }, 60000));
+    std::ifstream in(folder_ / "screen.txt");
+    std::string screen, row;
+    while (std::getline(in, row) && row.rfind("cursor ", 0) != 0) screen += row;
+    std::size_t typed = 0;
+    for (std::size_t at = screen.find("97 "); at != std::string::npos;
+         at = screen.find("97 ", at + 1)) {
+        ++typed;
+    }
+    EXPECT_EQ(typed, 200u) << screen;
+    EXPECT_NE(screen.find("97 27"), std::string::npos) << screen;
+}
+
 // Ctrl+Shift+F11 switches the chord keyboard on: F and D held together type b; Ctrl+Shift+F12
 // switches it off, and x is a letter again. The waits let the mode's tones end.
 TEST_F(SdlDisplayTest, ChordKeyboardOnAndOffByTheSecondPair) {
