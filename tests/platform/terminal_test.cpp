@@ -139,12 +139,6 @@ protected:
     }
 
     // The configuration the build ships, with which the programs speak.
-    static std::string ShippedIni() {
-        const char* share = std::getenv("KELMAR_SHARE_DIR");
-        std::ifstream shipped(std::string(share ? share : ".") + "/KELMAR.INI");
-        return std::string((std::istreambuf_iterator<char>(shipped)), {});
-    }
-
     std::string Errors() {
         std::ifstream in(folder_ / "errors.txt");
         return std::string((std::istreambuf_iterator<char>(in)), {});
