@@ -138,7 +138,6 @@ protected:
         return pid;
     }
 
-    // The configuration the build ships, with which the programs speak.
     std::string Errors() {
         std::ifstream in(folder_ / "errors.txt");
         return std::string((std::istreambuf_iterator<char>(in)), {});
