@@ -31,24 +31,29 @@ std::string Upper(const char* word) {
     return UpperCaseLatin1(word);
 }
 
-void Unknown(const char* key, const std::string& value, const char* kept) {
+// `outcome` tells what holds instead.
+void Unknown(const char* key, const std::string& value, const std::string& outcome) {
     std::cerr << "KELMAR.INI: [" << kSection << "] " << key << "=" << plat::Cp1252ToUtf8(value)
-              << " is not a known value; " << Upper(kept) << " is kept\n";
+              << " is not a known value; " << outcome << "\n";
 }
 
-// True when the file names a level.
-bool LoadLevel(const char* key, PunctuationLevel& level) {
+std::string Kept(const char* word) {
+    return Upper(word) + " is kept";
+}
+
+// True when the file names a level. `unnamed` tells what holds when it names none.
+bool LoadLevel(const char* key, PunctuationLevel& level, const std::string& unnamed) {
     const std::string value = ReadConfigValue(kSection, key);
     if (value.empty()) return false;
     if (PunctuationLevelFromWord(value, level)) return true;
-    Unknown(key, value, PunctuationLevelWord(level));
+    Unknown(key, value, unnamed);
     return false;
 }
 
 void LoadEchoMode(EchoMode& mode) {
     const std::string value = ReadConfigValue(kSection, kEchoKey);
     if (!value.empty() && !EchoModeFromWord(value, mode))
-        Unknown(kEchoKey, value, EchoModeWord(mode));
+        Unknown(kEchoKey, value, Kept(EchoModeWord(mode)));
 }
 
 void SayAndKeep(const std::string& said, const char* key, const char* word) {
@@ -63,8 +68,9 @@ void LoadSpeechPreferences() {
     if (State().loaded) return;
     State().loaded = true;
     PunctuationState& p = PunctuationSettings();
-    p.readingChosen = LoadLevel(kReadingKey, p.reading);
-    LoadLevel(kTypingKey, PunctuationSettings().typing);
+    p.readingChosen =
+        LoadLevel(kReadingKey, p.reading, "no level is chosen: each voice reads signs its own way");
+    LoadLevel(kTypingKey, p.typing, Kept(PunctuationLevelWord(p.typing)));
     LoadEchoMode(TypingEcho().mode);
 }
 

@@ -218,7 +218,9 @@ TEST_F(OptionsTest, UnknownValueIsSaidAndTheDefaultKept) {
     WriteSettings("PONTUACAO=muita\n");
     const EditorRun run = Run("key ctrl+F1\nkey Enter\n", EditText("a # b", 10));
     EXPECT_EQ(Recordings(run.sounds), Sounds{"_35"});
-    EXPECT_NE(ReadFile(folder_ / "errors.txt").find("PONTUACAO=muita"), std::string::npos);
+    const std::string errors = ReadFile(folder_ / "errors.txt");
+    EXPECT_NE(errors.find("PONTUACAO=muita"), std::string::npos);
+    EXPECT_NE(errors.find("no level is chosen"), std::string::npos) << errors;
 }
 
 }  // namespace
