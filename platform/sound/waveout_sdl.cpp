@@ -174,11 +174,12 @@ int OpenDevice(SdlWaveState& s, const WaveFormat& format) {
     return kWaveOk;
 }
 
-// With `life` held. The device of the old format goes only once the new one is open: a sound
-// server's sink left with no stream at all, even for a moment, goes back to its idle latency
-// (2 s on PulseAudio's null sink) and renders that much silence ahead, which the new stream's
-// first sound would wait behind. The old device is paused first, so that its callback no longer
-// touches the queue the new one fills; paused, it still holds its stream at the server.
+// With `life` held. What the old device had taken is played out first, as in CloseDevice, and
+// it goes only once the device of the new format is open: a sound server's sink left with no
+// stream at all, even for a moment, goes back to its idle latency (2 s on PulseAudio's null
+// sink) and renders that much silence ahead, which the new stream's first sound would wait
+// behind. The old device is paused first, so that its callback no longer touches the queue the
+// new one fills; paused, it still holds its stream at the server.
 int ReopenDevice(SdlWaveState& s, const WaveFormat& format) {
     const SDL_AudioDeviceID previous = s.device;
     if (previous != 0) {
