@@ -176,6 +176,24 @@ int OpenDevice(SdlWaveState& s, const WaveFormat& format) {
     return kWaveOk;
 }
 
+// With `life` held. What the old device had taken is played out first, as in CloseDevice, and
+// it goes only once the device of the new format is open: a sound server's sink left with no
+// stream at all, even for a moment, goes back to its idle latency (2 s on PulseAudio's null
+// sink) and renders that much silence ahead, which the new stream's first sound would wait
+// behind. The old device is paused first, so that its callback no longer touches the queue the
+// new one fills; paused, it still holds its stream at the server.
+int ReopenDevice(SdlWaveState& s, const WaveFormat& format) {
+    const SDL_AudioDeviceID previous = s.device;
+    if (previous != 0) {
+        SDL_Delay(kCallbacksUntilHeard * s.periodMs);
+        SDL_PauseAudioDevice(previous, 1);
+    }
+    s.device = 0;
+    const int result = OpenDevice(s, format);
+    if (previous != 0) SDL_CloseAudioDevice(previous);
+    return result;
+}
+
 // SDL's timer thread: closes the device when nothing has used it since it was released.
 Uint32 CloseWhenIdle(Uint32, void*) {
     SdlWaveState& s = State();
@@ -192,8 +210,7 @@ int Open(const WaveFormat& format) {
     if (!StartAudio(s)) return kWaveNoDriver;
     s.inUse = true;
     if (s.device != 0 && SameFormat(s.format, format)) return kWaveOk;
-    CloseDevice(s);
-    const int result = OpenDevice(s, format);
+    const int result = ReopenDevice(s, format);
     if (result != kWaveOk) s.inUse = false;
     return result;
 }

@@ -181,19 +181,22 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
     return a.rate == b.rate && a.bits == b.bits && a.channels == b.channels;
 }
 
-// On a format change (`playOut`, on the program's thread) what the device already gave the
-// server is played out first, so as not to cut the end of the sound before the new one.
-void CloseStream(PulseWaveState& s, bool playOut) {
+void CloseStream(PulseWaveState& s) {
     if (!s.stream) return;
     HandBackAll(s);
-    const pa_usec_t now = pa_rtclock_now(), heard = s.playout.until + pulse::kSinkUs;
-    if (playOut && heard > now) {
-        pa_threaded_mainloop_unlock(s.server->loop);
-        ::usleep(static_cast<useconds_t>(heard - now));
-        pa_threaded_mainloop_lock(s.server->loop);
-    }
     pulse::ClosePlayback(s.stream);
     s.playout.Flushed();
+}
+
+// On a format change (on the program's thread) what the device already gave the server is
+// played out first, so as not to cut the end of the sound before the new one.
+void PlayOut(PulseWaveState& s) {
+    HandBackAll(s);
+    const pa_usec_t now = pa_rtclock_now(), heard = s.playout.until + pulse::kSinkUs;
+    if (!s.stream || heard <= now) return;
+    pa_threaded_mainloop_unlock(s.server->loop);
+    ::usleep(static_cast<useconds_t>(heard - now));
+    pa_threaded_mainloop_lock(s.server->loop);
 }
 
 int OpenStream(PulseWaveState& s, const WaveFormat& format) {
@@ -205,10 +208,23 @@ int OpenStream(PulseWaveState& s, const WaveFormat& format) {
     return kWaveOk;
 }
 
+// The stream of the old format goes only once the new one is connected. A sink left with no
+// stream at all, even for a moment, goes back to its idle latency (2 s on PulseAudio's null
+// sink) and renders that much silence ahead; a new stream's first sound then waits behind it,
+// a hole of up to two seconds between a recording and the voice.
+int ReopenStream(PulseWaveState& s, const WaveFormat& format) {
+    PlayOut(s);
+    pa_stream* previous = s.stream;
+    s.stream = nullptr;
+    const int result = OpenStream(s, format);
+    pulse::ClosePlayback(previous);
+    return result;
+}
+
 void CloseWhenIdle(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
     PulseWaveState& s = State();
     if (!s.inUse && s.stream && pa_rtclock_now() - s.releasedAt >= kIdleCloseUs) {
-        CloseStream(s, false);
+        CloseStream(s);
     }
 }
 
@@ -223,8 +239,7 @@ int Open(const WaveFormat& format) {
     }
     s.inUse = true;
     if (s.stream && SameFormat(s.format, format)) return kWaveOk;
-    CloseStream(s, true);
-    const int result = OpenStream(s, format);
+    const int result = ReopenStream(s, format);
     if (result != kWaveOk) s.inUse = false;
     return result;
 }

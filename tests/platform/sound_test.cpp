@@ -3,7 +3,7 @@
 // monitor with parec: sounds come out whole, in order and without gaps; the server holds enough
 // that a busy machine does not starve it, yet a reset silences at once; a click too short to
 // start the server's stream is heard; the device stays open from one sound to the next and goes
-// when idle.
+// when idle; a change of format does not hold the next sound back.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -297,6 +297,85 @@ TEST_F(SoundTest, VoiceResetSilencesAtOnce) {
     ASSERT_GT(last, first) << "nothing was heard";
     EXPECT_LE(Milliseconds(last - first), played + 25);
     EXPECT_GE(Milliseconds(last - first), played - 150);
+}
+
+// Makes the server's default sink one more null sink left to its own latency, which when no
+// stream is connected is long (2 s on PulseAudio) and rendered ahead as silence; gives the old
+// default back at the end.
+class IdleLatencySink {
+public:
+    IdleLatencySink() {
+        servers::Output(pactl_ + "load-module module-null-sink sink_name=idle");
+        made_ = SetDefault("idle");
+    }
+    ~IdleLatencySink() { SetDefault("nul"); }
+    bool made() const { return made_; }
+
+private:
+    bool SetDefault(const std::string& sink) {
+        return servers::WaitFor(
+            [&] {
+                servers::Output(pactl_ + "set-default-sink " + sink + " 2>&1");
+                return servers::Output(pactl_ + "get-default-sink") == sink + "\n";
+            },
+            60000);
+    }
+    std::string pactl_ = gServer->Env() + " pactl ";
+    bool made_ = false;
+};
+
+struct ToneFormat {
+    int rate, bits;
+};
+
+// Plays a 300 ms tone in the format; gives the milliseconds from writing it to its hand-back.
+int MillisecondsUntilHandedBack(const ToneFormat& format) {
+    const int samples = format.rate * 3 / 10;
+    std::vector<std::uint8_t> sound(static_cast<std::size_t>(samples) * format.bits / 8);
+    for (int i = 0; i < samples; ++i) {
+        const double level = std::sin(2 * M_PI * 700 * i / format.rate);
+        if (format.bits == 8) {
+            sound[i] = static_cast<std::uint8_t>(128 + 90 * level);
+        } else {
+            const auto wide = static_cast<std::uint16_t>(static_cast<std::int16_t>(20000 * level));
+            sound[2 * i] = static_cast<std::uint8_t>(wide & 0xFF);
+            sound[2 * i + 1] = static_cast<std::uint8_t>(wide >> 8);
+        }
+    }
+    plat::WaveFormat f;
+    f.rate = format.rate;
+    f.bits = format.bits;
+    f.blockAlign = format.bits / 8;
+    f.bytesPerSecond = f.rate * f.blockAlign;
+    plat::WaveBlock block;
+    block.data = sound.data();
+    block.length = static_cast<std::uint32_t>(sound.size());
+    plat::WaveDevice device = 0;
+    if (plat::OpenWaveOut(device, f, 0) != plat::kWaveOk) return -1;
+    plat::PrepareWaveBlock(device, block);
+    const auto written = std::chrono::steady_clock::now();
+    plat::WriteWaveBlock(device, block);
+    WaitUntilPlayed();
+    const auto back = std::chrono::steady_clock::now();
+    plat::CloseWaveOut(device);
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(back - written).count());
+}
+
+// A recording (8-bit) after the voice (16-bit) and back: a sound of the new format is heard
+// after its own length, not after the sink's idle latency, which it would wait behind were the
+// sink left a moment without any stream between the two formats. The first sound, in a format
+// of its own, only puts the device's stream on that sink.
+TEST_F(SoundTest, SoundOfANewFormatIsNotHeldBack) {
+    IdleLatencySink sink;
+    ASSERT_TRUE(sink.made()) << "the second null sink did not become the default";
+    ASSERT_GE(MillisecondsUntilHandedBack({8000, 8}), 0);
+    for (const ToneFormat format : {ToneFormat{22050, 16}, ToneFormat{11025, 8}}) {
+        const int took = MillisecondsUntilHandedBack(format);
+        EXPECT_GE(took, 250) << format.bits << "-bit: handed back before it was heard";
+        // 300 ms of sound; a second more for opening the stream on a busy machine.
+        EXPECT_LT(took, 1300) << format.bits << "-bit: held back behind the sink's silence";
+    }
 }
 
 // Last, as it ends the server: a sound server that goes away mid-sound hands every block back,
