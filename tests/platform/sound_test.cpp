@@ -373,8 +373,9 @@ TEST_F(SoundTest, SoundOfANewFormatIsNotHeldBack) {
     for (const ToneFormat format : {ToneFormat{22050, 16}, ToneFormat{11025, 8}}) {
         const int took = MillisecondsUntilHandedBack(format);
         EXPECT_GE(took, 250) << format.bits << "-bit: handed back before it was heard";
-        // 300 ms of sound; a second more for opening the stream on a busy machine.
-        EXPECT_LT(took, 1300) << format.bits << "-bit: held back behind the sink's silence";
+        // 300 ms of sound; held back, it takes the sink's 2 s of idle latency more. Up to 1.5 s
+        // more is left for opening the stream on a busy machine under the sanitizers.
+        EXPECT_LT(took, 1800) << format.bits << "-bit: held back behind the sink's silence";
     }
 }
 
