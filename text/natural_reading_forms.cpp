@@ -218,8 +218,7 @@ bool IsSayable(const std::string& letters) {
 std::string LettersSaid(const std::string& letters) {
     std::string lower = AnsiLowerCase(letters);
     bool capitals = IsAcronym(letters) || letters.size() == 1;
-    if (capitals || lower == letters)
-        return IsSayable(letters) ? lower : SpellAcronym(letters);
+    if (capitals || lower == letters) return IsSayable(letters) ? lower : SpellAcronym(letters);
     return letters;  // iPhone, Win: a name as it is written
 }
 

@@ -74,19 +74,20 @@ bool WaitUntilReady(Connection& c, pa_stream* stream) {
     }
 }
 
-std::uint32_t Bytes(pa_usec_t us, const pa_sample_spec& spec) {
-    return static_cast<std::uint32_t>(pa_usec_to_bytes(us, &spec));
+std::uint32_t Bytes(pa_usec_t us, const pa_sample_spec& sampleSpec) {
+    return static_cast<std::uint32_t>(pa_usec_to_bytes(us, &sampleSpec));
 }
 
 // The server keeps kHeldUs queued, asks for more in pieces of kRequestUs and, with early
 // requests, renders only about one such piece into the sink: the rest stays in the stream's own
 // queue, where a flush reaches it. A sound starts once a millisecond of it has arrived.
-pa_buffer_attr BufferOf(const pa_sample_spec& spec) {
+pa_buffer_attr BufferOf(const pa_sample_spec& sampleSpec) {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = Bytes(kHeldUs, spec);
-    attr.minreq = Bytes(kRequestUs, spec);
-    attr.prebuf = std::max<std::uint32_t>(Bytes(PA_USEC_PER_MSEC, spec), pa_frame_size(&spec));
+    attr.tlength = Bytes(kHeldUs, sampleSpec);
+    attr.minreq = Bytes(kRequestUs, sampleSpec);
+    attr.prebuf =
+        std::max<std::uint32_t>(Bytes(PA_USEC_PER_MSEC, sampleSpec), pa_frame_size(&sampleSpec));
     attr.fragsize = static_cast<std::uint32_t>(-1);
     return attr;
 }
@@ -109,11 +110,11 @@ Connection* Server() {
     return connection;
 }
 
-pa_stream* OpenPlayback(Connection& c, const pa_sample_spec& spec, pa_stream_notify_cb_t changed,
-                        pa_stream_request_cb_t wanted) {
-    pa_stream* stream = pa_stream_new(c.context, "Kelmar", &spec, nullptr);
+pa_stream* OpenPlayback(Connection& c, const pa_sample_spec& sampleSpec,
+                        pa_stream_notify_cb_t changed, pa_stream_request_cb_t wanted) {
+    pa_stream* stream = pa_stream_new(c.context, "Kelmar", &sampleSpec, nullptr);
     if (!stream) return nullptr;
-    const pa_buffer_attr attr = BufferOf(spec);
+    const pa_buffer_attr attr = BufferOf(sampleSpec);
     pa_stream_set_state_callback(stream, changed, nullptr);
     pa_stream_set_write_callback(stream, wanted, nullptr);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_EARLY_REQUESTS);
@@ -142,15 +143,15 @@ void Flush(pa_stream* stream) {
     if (pa_operation* o = pa_stream_flush(stream, nullptr, nullptr)) pa_operation_unref(o);
 }
 
-void EndSound(pa_stream* stream, const pa_sample_spec& spec, Playout& playout) {
-    const std::size_t bytes = pa_usec_to_bytes(kTailUs, &spec);
+void EndSound(pa_stream* stream, const pa_sample_spec& sampleSpec, Playout& playout) {
+    const std::size_t bytes = pa_usec_to_bytes(kTailUs, &sampleSpec);
     void* silence = nullptr;
     std::size_t got = bytes;
     if (pa_stream_begin_write(stream, &silence, &got) == 0 && silence) {
         got = std::min(got, bytes);
         std::memset(silence, 0, got);
         if (pa_stream_write(stream, silence, got, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
-            playout.Written(got, spec);
+            playout.Written(got, sampleSpec);
         }
     }
     Trigger(stream);
@@ -164,8 +165,8 @@ bool Ready(pa_stream* stream) {
     return stream && pa_stream_get_state(stream) == PA_STREAM_READY;
 }
 
-pa_usec_t Playout::Written(std::size_t bytes, const pa_sample_spec& spec) {
-    until = std::max(until, pa_rtclock_now()) + pa_bytes_to_usec(bytes, &spec);
+pa_usec_t Playout::Written(std::size_t bytes, const pa_sample_spec& sampleSpec) {
+    until = std::max(until, pa_rtclock_now()) + pa_bytes_to_usec(bytes, &sampleSpec);
     return until + kSinkUs;
 }
 

@@ -50,14 +50,14 @@ private:
 // A playback stream with the buffer above, ready to be written; null (and a line on standard
 // error) when the server refuses it. `changed` is called on every state change, `wanted` when
 // the server asks for sound; both with the lock held, on the loop thread.
-pa_stream* OpenPlayback(Connection& c, const pa_sample_spec& spec, pa_stream_notify_cb_t changed,
-                        pa_stream_request_cb_t wanted);
+pa_stream* OpenPlayback(Connection& c, const pa_sample_spec& sampleSpec,
+                        pa_stream_notify_cb_t changed, pa_stream_request_cb_t wanted);
 void ClosePlayback(pa_stream*& stream);
 // Drops everything the server holds of the stream.
 void Flush(pa_stream* stream);
 struct Playout;
 // Writes kTailUs of silence (16-bit samples) after the end of a sound and starts it playing.
-void EndSound(pa_stream* stream, const pa_sample_spec& spec, Playout& playout);
+void EndSound(pa_stream* stream, const pa_sample_spec& sampleSpec, Playout& playout);
 // Starts playing what was written even if it is less than the server waits for.
 void Trigger(pa_stream* stream);
 bool Ready(pa_stream* stream);
@@ -67,7 +67,7 @@ bool Ready(pa_stream* stream);
 struct Playout {
     pa_usec_t until = 0;  // the end of what was written, on pa_rtclock_now()'s clock
     // Notes `bytes` written now; gives when their last sample is heard.
-    pa_usec_t Written(std::size_t bytes, const pa_sample_spec& spec);
+    pa_usec_t Written(std::size_t bytes, const pa_sample_spec& sampleSpec);
     void Flushed() { until = 0; }
     bool Playing() const { return until + kSinkUs > pa_rtclock_now(); }
 };

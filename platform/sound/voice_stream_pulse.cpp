@@ -21,7 +21,7 @@ constexpr std::size_t kCompactAfter = 1 << 16;
 struct PulseVoiceStreamState {
     pulse::Connection* server = nullptr;
     pa_stream* stream = nullptr;
-    pa_sample_spec spec{};
+    pa_sample_spec sampleSpec{};
     std::vector<std::int16_t> pending;  // written, not yet handed to the server
     std::size_t sent = 0;               // of `pending`, those already handed on
     bool ended = true;                  // the silence after the last sound is written
@@ -49,7 +49,7 @@ void Feed(PulseVoiceStreamState& s) {
         0) {
         return;
     }
-    s.playout.Written(n * 2, s.spec);
+    s.playout.Written(n * 2, s.sampleSpec);
     s.sent += n;
     if (s.sent == s.pending.size()) {
         Forget(s);
@@ -85,10 +85,10 @@ bool Open(int rate) {
     PulseVoiceStreamState& s = State();
     if (!s.server) return false;
     pulse::LoopLock hold(*s.server);
-    if (pulse::Ready(s.stream) && static_cast<int>(s.spec.rate) == rate) return true;
+    if (pulse::Ready(s.stream) && static_cast<int>(s.sampleSpec.rate) == rate) return true;
     CloseLocked(s);
-    s.spec = pa_sample_spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
-    s.stream = pulse::OpenPlayback(*s.server, s.spec, Changed, Wanted);
+    s.sampleSpec = pa_sample_spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+    s.stream = pulse::OpenPlayback(*s.server, s.sampleSpec, Changed, Wanted);
     if (!s.stream) std::fprintf(stderr, "sound: no sound stream for the voice\n");
     return s.stream != nullptr;
 }
@@ -126,7 +126,7 @@ bool Playing() {
     pulse::LoopLock hold(*s.server);
     if (!pulse::Ready(s.stream)) return false;
     if (s.sent < s.pending.size()) return true;
-    if (!s.ended) pulse::EndSound(s.stream, s.spec, s.playout);
+    if (!s.ended) pulse::EndSound(s.stream, s.sampleSpec, s.playout);
     s.ended = true;
     return s.playout.Playing();
 }

@@ -53,7 +53,7 @@ struct PulseWaveState {
     pulse::Connection* server = nullptr;
     pa_stream* stream = nullptr;
     WaveFormat format;
-    pa_sample_spec spec{};
+    pa_sample_spec sampleSpec{};
     pulse::Playout playout;
     bool inUse = false;
     pa_usec_t releasedAt = 0;
@@ -150,7 +150,7 @@ void Feed(PulseWaveState& s) {
         const std::size_t n = front->length > s.offset ? WriteFront(s, *front, room) : 0;
         if (n == 0 && front->length > s.offset) break;
         room -= n * perByte;
-        s.playout.Written(n * perByte, s.spec);
+        s.playout.Written(n * perByte, s.sampleSpec);
         s.offset += static_cast<std::uint32_t>(n);
         wrote = wrote || n > 0;
         if (s.offset < front->length) continue;
@@ -158,7 +158,7 @@ void Feed(PulseWaveState& s) {
         NoteWritten(s, s.queued.Pop());
     }
     // The end of a sound plays now, however short, with nothing more to come.
-    if (wrote && s.queued.count == 0) pulse::EndSound(s.stream, s.spec, s.playout);
+    if (wrote && s.queued.count == 0) pulse::EndSound(s.stream, s.sampleSpec, s.playout);
 }
 
 // On libpulse's loop thread, which must run when the server asks.
@@ -200,8 +200,8 @@ void PlayOut(PulseWaveState& s) {
 }
 
 int OpenStream(PulseWaveState& s, const WaveFormat& format) {
-    s.spec = SpecOf(format);
-    s.stream = pulse::OpenPlayback(*s.server, s.spec, StreamChanged, WriteRequested);
+    s.sampleSpec = SpecOf(format);
+    s.stream = pulse::OpenPlayback(*s.server, s.sampleSpec, StreamChanged, WriteRequested);
     if (!s.stream) return kWaveBadDevice;
     s.format = format;
     s.playout.Flushed();

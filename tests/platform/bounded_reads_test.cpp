@@ -134,7 +134,8 @@ TEST(BoundedReads, KeyScriptThatIsAFifoIsRefused) {
     const std::string errors = (folder.path() / "errors.txt").string();
     const std::string command = "cd " + servers::Quote(folder.path().string()) +
                                 " && KELMAR_BACKEND=headless KELMAR_KEYS=" + servers::Quote(fifo) +
-                                " timeout 120 " + servers::Quote(std::string(bin) + "/kelmar-demo") +
+                                " timeout 120 " +
+                                servers::Quote(std::string(bin) + "/kelmar-demo") +
                                 " >/dev/null 2>" + servers::Quote(errors) + "; echo $?";
     const std::string status = servers::Output(command);
     EXPECT_NE(status, "124\n") << "the program waited on the FIFO";

@@ -65,7 +65,8 @@ protected:
             Quote(program.find('/') != std::string::npos
                       ? program
                       : std::string(bin ? bin : ".") + "/" + program) +
-            " " + arguments + " >" + Quote(folder_ / "out.txt") + " 2>" + Quote(folder_ / "errors.txt");
+            " " + arguments + " >" + Quote(folder_ / "out.txt") + " 2>" +
+            Quote(folder_ / "errors.txt");
         const std::string pane = "sh -c " + Quote(demo) +
                                  "; echo status=$?; stty -a | tr -s ' \\n' '  '; echo; sleep 600";
         Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
@@ -199,7 +200,8 @@ TEST_F(TerminalTest, PasteOfAThousandCharactersArrivesWhole) {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += static_cast<char>('a' + (i * 7 + i / 26) % 26);
     for (const char* typing : {"paste-buffer -p", "send-keys -l"}) {
-        Start(100, 30, ShippedIni(), "kelmar-readline", "--text '' --column 1 --row 1 --length 1000");
+        Start(100, 30, ShippedIni(), "kelmar-readline",
+              "--text '' --column 1 --row 1 --length 1000");
         if (std::string(typing) == "send-keys -l") {
             Tmux("send-keys -l " + Quote(text));
         } else {
