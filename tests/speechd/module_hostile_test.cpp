@@ -73,7 +73,12 @@ TEST(HostileClient, UnclosedMarkupOfFourMegabytesIsStoppedAtOnce) {
 // Sixty messages of four megabytes sent while one speaks: those that do not fit are refused,
 // memory stays bounded, and after STOP every message that was accepted has its end event.
 TEST(HostileClient, AFloodWhileSpeakingIsBoundedAndEveryAcceptedMessageEnds) {
-    ModulePipe module(Module(), BuildEnvironment());
+    // Under AddressSanitizer every refused message would stay in its quarantine of freed memory
+    // and count as held: the module is run without one, so only what it keeps is measured.
+    std::vector<std::string> env = BuildEnvironment();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":quarantine_size_mb=0");
+    ModulePipe module(Module(), env);
     Start(module, "rate=0\n");
     std::string text;
     for (int i = 0; i < 400; ++i) text += "Esta frase longa se repete muitas vezes. ";
