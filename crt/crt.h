@@ -74,6 +74,9 @@ struct DisplayHooks {
     void (*notice)(const std::string& text) = nullptr;  // a notice, as it is said
 };
 void SetDisplayHooks(const DisplayHooks& hooks);
+// Brings the display up to date now, without taking other messages: what was just written to
+// the screen reaches the cells before the speech that follows starts.
+void RefreshDisplayNow();
 // Queues key codes as if typed: all of them, or none when the queue lacks the room.
 bool QueueKeyCodes(const std::uint8_t* codes, int count);
 // The Braille keys of a display, typed as the chord keyboard types: `dots` has dots 1 to 8 in

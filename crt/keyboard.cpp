@@ -374,9 +374,13 @@ void HandleFocusLost() {
     con.focused = false;
 }
 
+void RefreshDisplayNow() {
+    if (TheConsole().displayHooks.pump) TheConsole().displayHooks.pump();
+}
+
 void PumpMessages() {
     DispatchPending(0);
-    if (TheConsole().displayHooks.pump) TheConsole().displayHooks.pump();
+    RefreshDisplayNow();
 }
 
 void SetDisplayHooks(const DisplayHooks& hooks) {

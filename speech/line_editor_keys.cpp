@@ -297,6 +297,9 @@ void InsertCharacter(LineEditor& e, std::uint8_t c) {
     WriteCharToScreen(c);
     const std::string wordBefore = WordBeforeCursor(e);
     ++e.cursor;
+    // Starting the echo (a recording read, the sound device fed) takes its time on a busy
+    // machine; the display shows the character first instead of after it.
+    RefreshDisplayNow();
     EchoTyped(c, wordBefore);
 }
 
