@@ -370,6 +370,49 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
     EXPECT_EQ(Answer(), "ação\n");
 }
 
+// With key help on, the display's routing and panning keys are described (the description is
+// said and flashed on the display as every notice is) and not performed: the window stays where
+// it was and the cursor does not move. Once key help is left, the same keys act.
+TEST_F(BrailleDisplayTest, KeyHelpDescribesDisplayKeysWithoutPerformingThem) {
+    Run("wait 500\n"
+        "text ação 0123456789abcdefg\n"
+        "wait 300\n"
+        "key ctrl+shift+F7\n"
+        "wait 40000\n"
+        "key ctrl+shift+F7\n"
+        "wait 40000\n"
+        "key Enter\n",
+        "Nome: ");
+    ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
+    // Routing to the cursor's own cell changes nothing when performed: it is sent until key
+    // help has begun and describes it.
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("Route 8");
+            return display_.WaitForText("tecla de toque leva", 2000);
+        },
+        60000))
+        << Report();
+    display_.Send("FWinLt");
+    ASSERT_TRUE(display_.WaitForText("desloca a linha brai")) << Report();
+    display_.Send("Route 2");
+    ASSERT_TRUE(display_.WaitForText("tecla de toque leva")) << Report();
+    // Once the notice is gone (it lasts a few seconds): neither the pan nor the routing was
+    // done, since a panned window stays where it was put until the cursor moves.
+    ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
+    // The routing key is sent until the script's key has left key help and it acts.
+    ASSERT_TRUE(servers::WaitFor(
+        [this] {
+            display_.Send("Route 2");
+            return Shows("9abcdefg    ", 2, 2000);
+        },
+        120000))
+        << Report();
+    display_.Send("FWinLt");
+    ASSERT_TRUE(Shows("Nome: ação 012345678", -1)) << Report();
+    EXPECT_EQ(Answer(), "ação 0123456789abcdefg\n") << Errors();
+}
+
 // The server goes away in the middle of a question and comes back: the program goes on, says
 // once that the display went, and shows the field again when the display is back.
 TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
