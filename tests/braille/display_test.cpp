@@ -433,7 +433,8 @@ TEST_F(BrailleDisplayTest, ServerStoppedAndStartedAgain) {
     std::string why;
     ASSERT_TRUE(server_.Start(why)) << why;
     ConnectDisplay();
-    ASSERT_TRUE(Shows("abc", 3)) << Report();
+    // On a busy machine the server may come back after the script has typed "d": either way the
+    // field, with all that was typed, is back on the display once it is.
     ASSERT_TRUE(Shows("abcd", 4)) << Report();
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
     const std::string errors = Errors();
