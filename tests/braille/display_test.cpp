@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -75,6 +76,22 @@ protected:
         return ReadFile(server_.folder() / "out.txt");
     }
     std::string Errors() { return ReadFile(server_.folder() / "err.txt"); }
+
+    // Sends a display command again and again until what it should bring shows: for a key
+    // whose first presses may come before the program or BRLTTY is ready to take it.
+    bool SendUntil(const std::string& command, const std::function<bool()>& shown,
+                   int milliseconds) {
+        return servers::WaitFor(
+            [&] {
+                display_.Send(command);
+                return shown();
+            },
+            milliseconds);
+    }
+    bool BrlttyHasTheDisplay() {
+        return SendUntil(
+            "Top", [this] { return display_.WaitForText("no screen", 300); }, 15000);
+    }
 
     bool Shows(const std::string& text, int cursorCell, int milliseconds = servers::kPatienceMs) {
         return display_.WaitFor(
@@ -233,14 +250,6 @@ class DisplayGivenBack : public BrailleDisplayTest {
 protected:
     // BRLTTY's own screen ("no screen" with no screen driver) is back: with no screen driver
     // BRLTTY redraws it only at its next key, so a key of its own is sent until it shows.
-    bool BrlttyHasTheDisplay() {
-        return servers::WaitFor(
-            [this] {
-                display_.Send("Top");
-                return display_.WaitForText("no screen", 300);
-            },
-            15000);
-    }
 };
 
 // Turning the display off (Ctrl+Shift+F10) and every way out of the program hand the display
@@ -315,19 +324,9 @@ TEST_F(BrailleDisplayTest, NoticesOffBySetting) {
         "", SettingsWith(server_.folder(), "AVISOS=0\r\n"));
     ASSERT_TRUE(Shows("abc", 3)) << Report();
     // Off: BRLTTY's own screen at its next key. Then on again: the field is back, takes a key.
-    ASSERT_TRUE(servers::WaitFor(
-        [this] {
-            display_.Send("Top");
-            return display_.WaitForText("no screen", 300);
-        },
-        15000))
-        << Report();
-    ASSERT_TRUE(servers::WaitFor(
-        [this] {
-            display_.Send("PassChar 0x64");
-            return Shows("abcd", 4, 2000);
-        },
-        20000))
+    ASSERT_TRUE(BrlttyHasTheDisplay()) << Report();
+    ASSERT_TRUE(SendUntil(
+        "PassChar 0x64", [this] { return Shows("abcd", 4, 2000); }, 20000))
         << Report();
     display_.Send("PassDots 0x80");
     EXPECT_EQ(Answer(), "abcd\n") << Errors();
@@ -354,12 +353,8 @@ TEST_F(BrailleDisplayTest, ReviewFollowsEveryMove) {
     // Review starts at the console's cursor, where the prompt and the field look the same: its
     // row key is sent until review has begun and takes it (the row below, from its first
     // column; outside review the key only shows the rows below, with no cursor).
-    ASSERT_TRUE(servers::WaitFor(
-        [this] {
-            display_.Send("LnDn");
-            return Shows("     ", 0, 2000);
-        },
-        20000))
+    ASSERT_TRUE(SendUntil(
+        "LnDn", [this] { return Shows("     ", 0, 2000); }, 20000))
         << Report();
     display_.Send("LnUp");
     ASSERT_TRUE(Shows("Nome: ação", 0)) << Report();
@@ -386,12 +381,8 @@ TEST_F(BrailleDisplayTest, KeyHelpDescribesDisplayKeysWithoutPerformingThem) {
     ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
     // Routing to the cursor's own cell changes nothing when performed: it is sent until key
     // help has begun and describes it.
-    ASSERT_TRUE(servers::WaitFor(
-        [this] {
-            display_.Send("Route 8");
-            return display_.WaitForText("tecla de toque leva", 2000);
-        },
-        60000))
+    ASSERT_TRUE(SendUntil(
+        "Route 8", [this] { return display_.WaitForText("tecla de toque leva", 2000); }, 60000))
         << Report();
     display_.Send("FWinLt");
     ASSERT_TRUE(display_.WaitForText("desloca a linha brai")) << Report();
@@ -401,12 +392,8 @@ TEST_F(BrailleDisplayTest, KeyHelpDescribesDisplayKeysWithoutPerformingThem) {
     // done, since a panned window stays where it was put until the cursor moves.
     ASSERT_TRUE(Shows("9abcdefg    ", 8)) << Report();
     // The routing key is sent until the script's key has left key help and it acts.
-    ASSERT_TRUE(servers::WaitFor(
-        [this] {
-            display_.Send("Route 2");
-            return Shows("9abcdefg    ", 2, 2000);
-        },
-        120000))
+    ASSERT_TRUE(SendUntil(
+        "Route 2", [this] { return Shows("9abcdefg    ", 2, 2000); }, 120000))
         << Report();
     display_.Send("FWinLt");
     ASSERT_TRUE(Shows("Nome: ação 012345678", -1)) << Report();
